@@ -1,0 +1,121 @@
+#include "common/config.h"
+
+#include "common/error_path.h"
+#include "common/items.h"
+#include "common/text.h"
+
+namespace kw {
+
+namespace {
+
+constexpr std::string_view ENVIRONMENT_NAME = "KRONWAVE=";
+constexpr std::string_view DEFAULT_CONFIG_DIR = "/etc/kronwave/";
+
+// Key fields of a rewritten line. Lines 8, 11 and 20 to 22 are never
+// rewritten by a program; their names only fill the table.
+constexpr std::array<std::string_view, CONFIG_LINES> KEY_FIELDS = {
+    "Type of Time  (S/W)= ", "Wavewarden (OFF/ON)= ", "Version            = ",
+    "Controlssystem     = ", "Days Controls      = ", "Latest date        = ",
+    "Latest time        = ", "Date Changer       = ", "Year               = ",
+    "Birthday Day-File  = ", "FPU Test           = ", "Zone Time          = ",
+    "BOOTGATE system    = ", "File KRW-system    = ", "Type Date for Virus= ",
+    "Virus Name         = ", "Logsystem          = ", "Logsystem Name     = ",
+    "Type Date for Fest.= ", "Reserved 1         = ", "Reserved 2         = ",
+    "Reserved 3         = ", "Sharemode (Y/N)    = ",
+};
+
+bool column_ok(const ConfigFile& config, int n) {
+  return char_at(config.line(n), EQUALS_COLUMN) == '=';
+}
+
+std::optional<int> first_bad_line(const ConfigFile& config, int first, int last) {
+  for (int n = first; n <= last; ++n) {
+    if (!column_ok(config, n)) return n;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string find_config_dir(System& system) {
+  for (int n = 1;; ++n) {
+    std::string entry = system.environment_entry(n);
+    if (entry.empty()) return std::string(DEFAULT_CONFIG_DIR);
+    if (first_chars(entry, ENVIRONMENT_NAME.size()) != ENVIRONMENT_NAME) continue;
+    std::string value = entry.substr(ENVIRONMENT_NAME.size());
+    if (value.empty()) return std::string(DEFAULT_CONFIG_DIR);
+    char last = value.back();
+    return last == '/' || last == '\\' ? value : value + "/";
+  }
+}
+
+ConfigFile read_config_text(std::string_view text) {
+  ConfigFile config;
+  ItemReader reader(text);
+  while (!reader.at_end()) {
+    for (std::string& line : config.lines) {
+      std::optional<std::string> item = reader.next_item();
+      if (!item) throw OperationFailed("the configuration ends inside a group");
+      line = std::move(*item);
+    }
+  }
+  return config;
+}
+
+ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
+  std::unique_ptr<InputFile> file =
+      files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
+  return read_config_text(file->contents());
+}
+
+ColumnCheck check_config_columns(const ConfigFile& config, Program program) {
+  ColumnCheck check;
+  if (program == Program::tool) {
+    check.fatal = first_bad_line(config, 1, CONFIG_LINES).has_value();
+    return check;
+  }
+  if (first_bad_line(config, 1, 9)) {
+    check.fatal = true;
+    return check;
+  }
+  if (std::optional<int> bad = first_bad_line(config, 10, 18))
+    check.line_to_print = config.line(*bad);
+  check.fatal = first_bad_line(config, 19, CONFIG_LINES).has_value();
+  return check;
+}
+
+std::string config_value(const ConfigFile& config, int n) {
+  return std::string(chars_at(config.line(n), VALUE_COLUMN));
+}
+
+std::string_view key_field(int n) {
+  return KEY_FIELDS[n - 1];
+}
+
+void set_config_line(ConfigFile& config, int n, std::string_view value) {
+  config.line(n) = std::string(key_field(n)) + std::string(value);
+}
+
+void set_config_line_own_value(ConfigFile& config, int n) {
+  set_config_line(config, n, config_value(config, n));
+}
+
+std::string config_text(const ConfigFile& config) {
+  std::string text;
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    if (n == LINE_VERSION) {
+      text += key_field(n);
+      text += CONFIG_VERSION;
+    } else {
+      text += config.line(n);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+void save_config(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
+  files.replace_file(std::string(config_dir) + std::string(CONFIG_FILE_NAME), config_text(config));
+}
+
+}  // namespace kw

@@ -1,0 +1,94 @@
+// The configuration file Kronwave.cfg: 23 lines, each a key field of 21
+// characters (a 19-character name, "=" at column 20, a blank) and a value
+// from column 22. Lines are known by their position.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/platform.h"
+
+namespace kw {
+
+inline constexpr int CONFIG_LINES = 23;
+inline constexpr std::string_view CONFIG_VERSION = "1.31";
+inline constexpr std::string_view CONFIG_FILE_NAME = "Kronwave.cfg";
+inline constexpr std::size_t KEY_FIELD_WIDTH = 21;
+inline constexpr std::size_t EQUALS_COLUMN = 20;
+inline constexpr std::size_t VALUE_COLUMN = 22;
+
+// Line numbers of the settings that the programs read or write.
+enum ConfigLine : int {
+  LINE_CLOCK_TYPE = 1,
+  LINE_GUARD_SWITCH = 2,
+  LINE_VERSION = 3,
+  LINE_CONTROL_SWITCH = 4,
+  LINE_CONTROL_DAYS = 5,
+  LINE_LATEST_DATE = 6,
+  LINE_LATEST_TIME = 7,
+  LINE_DATE_CHANGER = 8,
+  LINE_YEAR = 9,
+  LINE_FEST_FILE = 10,
+  LINE_FPU_TEST = 11,
+  LINE_ZONE_TIME = 12,
+  LINE_BOOTGATE_SWITCH = 13,
+  LINE_EVENT_FILE = 14,
+  LINE_VIRUS_SCHEDULE = 15,
+  LINE_VIRUS_COMMAND = 16,
+  LINE_LOG_SWITCH = 17,
+  LINE_LOG_NAME = 18,
+  LINE_DATE_TYPE = 19,
+  LINE_SHARE_MODE = 23,
+};
+
+// The 23 lines as read, in order; line(n) counts from 1.
+struct ConfigFile {
+  std::array<std::string, CONFIG_LINES> lines;
+
+  const std::string& line(int n) const { return lines[n - 1]; }
+  std::string& line(int n) { return lines[n - 1]; }
+};
+
+enum class Program { tool, guard };
+
+// The directory named by the first "KRONWAVE=" entry of the environment,
+// always ending in a separator; /etc/kronwave/ when there is none.
+std::string find_config_dir(System& system);
+
+// Reads the file in groups of 23 items; the last whole group counts. A group
+// cut short by the end of the file fails like an unreadable file.
+ConfigFile load_config(FileSystem& files, std::string_view config_dir);
+
+// Reads a configuration text (the reading rules of load_config).
+ConfigFile read_config_text(std::string_view text);
+
+// The outcome of the column test: the twentieth character of a line must be "=".
+struct ColumnCheck {
+  bool fatal = false;
+  // The guard prints the first failing line among 10 to 18 and goes on.
+  std::optional<std::string> line_to_print;
+};
+ColumnCheck check_config_columns(const ConfigFile& config, Program program);
+
+// The text of line n from column 22 on; empty when the line is shorter.
+std::string config_value(const ConfigFile& config, int n);
+
+// The key field that a rewritten line n gets.
+std::string_view key_field(int n);
+
+// Line n becomes its key field followed by `value`.
+void set_config_line(ConfigFile& config, int n, std::string_view value);
+
+// Line n becomes its key field followed by its own value.
+void set_config_line_own_value(ConfigFile& config, int n);
+
+// The file text that save_config writes: 23 lines ended by CR LF, line 3 as
+// its key field and CONFIG_VERSION.
+std::string config_text(const ConfigFile& config);
+
+// Rewrites the whole file; a failure leaves the old file as it was.
+void save_config(FileSystem& files, std::string_view config_dir, const ConfigFile& config);
+
+}  // namespace kw

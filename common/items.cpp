@@ -1,0 +1,49 @@
+#include "common/items.h"
+
+namespace kw {
+
+namespace {
+constexpr char END_OF_FILE_MARK = 26;  // Ctrl-Z
+}
+
+bool ItemReader::at_end() const {
+  return pos_ >= text_.size() || text_[pos_] == END_OF_FILE_MARK;
+}
+
+bool ItemReader::line_end_at(std::size_t pos, std::size_t* length) const {
+  if (text_[pos] == '\n') {
+    *length = 1;
+    return true;
+  }
+  if (text_[pos] == '\r' && pos + 1 < text_.size() && text_[pos + 1] == '\n') {
+    *length = 2;
+    return true;
+  }
+  return false;
+}
+
+std::optional<std::string> ItemReader::next_item() {
+  std::size_t line_end = 0;
+  while (!at_end()) {
+    char c = text_[pos_];
+    if (c == ' ' || c == '\t') {
+      ++pos_;
+    } else if (line_end_at(pos_, &line_end)) {
+      pos_ += line_end;
+    } else {
+      break;
+    }
+  }
+  if (at_end()) return std::nullopt;
+
+  std::size_t start = pos_;
+  while (!at_end() && text_[pos_] != ',' && !line_end_at(pos_, &line_end)) ++pos_;
+  std::string item(text_.substr(start, pos_ - start));
+  if (!at_end()) pos_ += text_[pos_] == ',' ? 1 : line_end;
+
+  std::size_t kept = item.find_last_not_of(' ');
+  item.erase(kept == std::string::npos ? 0 : kept + 1);
+  return item;
+}
+
+}  // namespace kw

@@ -1,0 +1,60 @@
+#include "common/log.h"
+
+#include "common/error_path.h"
+#include "common/text.h"
+
+namespace kw {
+
+namespace {
+
+constexpr std::string_view LINE_END = "\r\n";
+
+std::string entry_line(std::string_view date_part, Clock& clock, std::string_view message) {
+  return std::string(date_part) + " " + clock.clock_time_text() + " " + std::string(message) +
+         std::string(LINE_END);
+}
+
+std::string new_log_text(Clock& clock, Program program, std::string_view message) {
+  std::string rule(program == Program::tool ? TOOL_LOG_RULE_WIDTH : GUARD_LOG_RULE_WIDTH, '*');
+  rule += LINE_END;
+  std::string header = "Kronwave version " + std::string(CONFIG_VERSION) + " New log on " +
+                       clock.clock_date_text() + " at " + clock.clock_time_text() +
+                       std::string(LINE_END);
+  return rule + header + rule + entry_line(clock.clock_date_text(), clock, message);
+}
+
+}  // namespace
+
+std::string log_path(const ConfigFile& config, std::string_view config_dir) {
+  std::string name = config_value(config, LINE_LOG_NAME);
+  return name.empty() ? std::string(config_dir) + std::string(LOG_FILE_NAME) : name;
+}
+
+std::string log_date_part(std::string_view date_text, const ConfigFile& config, Program program) {
+  if (program == Program::tool) return std::string(date_text);
+  std::string date_type = config_value(config, LINE_DATE_TYPE);
+  if (date_type == "1") return std::string(date_text);
+  if (date_type == "2") {
+    return std::string(chars_at(date_text, 4, 2)) + "-" + std::string(chars_at(date_text, 1, 2)) +
+           "-" + std::string(chars_at(date_text, 7, 4));
+  }
+  return "";
+}
+
+bool append_log(Platform& os, const ConfigFile& config, std::string_view config_dir,
+                Program program, std::string_view message) {
+  std::string path = log_path(config, config_dir);
+  try {
+    if (os.files.file_exists(path)) {
+      std::string date_part = log_date_part(os.clock.clock_date_text(), config, program);
+      os.files.append_to_file(path, entry_line(date_part, os.clock, message));
+    } else {
+      os.files.write_file(path, new_log_text(os.clock, program, message));
+    }
+    return true;
+  } catch (const OperationFailed&) {
+    return false;
+  }
+}
+
+}  // namespace kw

@@ -1,0 +1,94 @@
+// The platform services both programs use: the clock, the environment and
+// the command interpreter, files, and the console. Every operation that fails
+// throws OperationFailed (common/error_path.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // mm-dd-yyyy, fields zero-padded.
+  virtual std::string clock_date_text() = 0;
+  // hh:mm:ss; hundredths of 50 or more raise the seconds by one.
+  virtual std::string clock_time_text() = 0;
+  // Month and day of one or two digits, "/" for "-", a two-digit year is
+  // 1900 plus it; years 1980 to 2099 and real calendar dates only.
+  virtual void set_clock_date(std::string_view date) = 0;
+  // Hours, hours and minutes, or all three, one or two digits each, "." for
+  // ":"; a field out of range fails.
+  virtual void set_clock_time(std::string_view time) = 0;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+  // The n-th environment entry (from 1) as name, "=", value; empty past the last.
+  virtual std::string environment_entry(int n) = 0;
+  // Leading blanks removed, letters a to z upper-cased, the rest as typed.
+  virtual std::string command_tail() = 0;
+  // Runs the line through the command interpreter and waits for it.
+  virtual void run_command(std::string_view line) = 0;
+};
+
+// A text file open for reading. Closing it (destroying it) ends a lock.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // The whole text of the file as stored.
+  virtual std::string_view contents() const = 0;
+  virtual void lock_file() = 0;
+  virtual void unlock_file() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual std::unique_ptr<InputFile> open_for_reading(std::string_view name) = 0;
+  virtual bool file_exists(std::string_view name) = 0;
+  // Writes a new file, or empties an existing one first.
+  virtual void write_file(std::string_view name, std::string_view text) = 0;
+  // Replaces the file so that a failure leaves the old text as it was.
+  virtual void replace_file(std::string_view name, std::string_view text) = 0;
+  virtual void append_to_file(std::string_view name, std::string_view text) = 0;
+  // Fails when the file does not exist.
+  virtual void delete_file(std::string_view name) = 0;
+};
+
+// One key from the keyboard. An extended key is two characters, the first of
+// code 0.
+struct Key {
+  enum class Kind { none, key, input_ended };
+  Kind kind = Kind::none;
+  std::string text;
+
+  bool is(char c) const { return kind == Kind::key && text.size() == 1 && text[0] == c; }
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  virtual void print_line(std::string_view text) = 0;
+  virtual void print_text(std::string_view text) = 0;
+  // Never waits: a key, no key, or the end of input.
+  virtual Key poll_key() = 0;
+  // Waits for a key, or for the end of input.
+  virtual Key wait_key() = 0;
+  virtual void clear_screen() = 0;
+  virtual void set_text_colour(int foreground, int background) = 0;
+  virtual void show_screen_image(std::string_view file_name) = 0;
+};
+
+// The services of one run, handed to every step that needs them.
+struct Platform {
+  Clock& clock;
+  System& system;
+  FileSystem& files;
+  Console& console;
+};
+
+}  // namespace kw

@@ -1,0 +1,88 @@
+#include "kronwave/startup.h"
+
+#include <memory>
+
+#include "common/bootgate.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "kronwave/dispatch.h"
+
+namespace kw::tool {
+
+namespace {
+
+constexpr std::string_view CONFIG_MISSING = "Kronwave.cfg is not found";
+constexpr std::string_view CONFIG_DAMAGED = "ERROR: Error Data in Kronwave.cfg";
+constexpr std::string_view COLUMNS_WRONG_1 = "ERror: configuration of Kronwave is INCorrect.";
+constexpr std::string_view COLUMNS_WRONG_2 = " Lengte of String of '=' must be 21";
+constexpr std::string_view VERSION_WRONG = "Incorrect VERSION! You must use upgrade.exe first!";
+
+// Switches the boot program off; any output it leaves in "test" ends the tool.
+void disable_bootgate(ToolState& state) {
+  state.os.system.run_command(BOOTGATE_DISABLE);
+  if (!last_scratch_item(state.os.files).empty()) {
+    state.os.console.print_line(CONFIG_DAMAGED);
+    end_program();
+  }
+}
+
+void start_up(ToolState& state) {
+  Console& console = state.os.console;
+  state.config_dir = find_config_dir(state.os.system);
+
+  state.error_path = [&state] { on_config_missing(state); };
+  std::unique_ptr<InputFile> file =
+      state.os.files.open_for_reading(state.config_dir + std::string(CONFIG_FILE_NAME));
+
+  state.error_path = [&state] { on_config_damaged(state); };
+  state.config = read_config_text(file->contents());
+  file.reset();
+
+  if (check_config_columns(state.config, Program::tool).fatal) {
+    console.print_line(COLUMNS_WRONG_1);
+    console.print_line(COLUMNS_WRONG_2);
+    end_program();
+  }
+  if (upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") {
+    disable_bootgate(state);
+  }
+  if (config_value(state.config, LINE_VERSION) != CONFIG_VERSION) {
+    console.print_line(VERSION_WRONG);
+    end_program();
+  }
+  state.log_enabled = upper(config_value(state.config, LINE_LOG_SWITCH)) == "Y";
+
+  state.tail = state.os.system.command_tail();
+  dispatch_command(state);
+}
+
+}  // namespace
+
+void run_tool(Platform& os) {
+  ToolState state(os);
+  run_with_error_path(state.error_path, [&state] { start_up(state); });
+}
+
+void finish(ToolState& state) {
+  state.error_path = [] { end_program(); };
+  state.os.files.delete_file(SCRATCH_FILE);
+  end_program();
+}
+
+void on_config_missing(ToolState& state) {
+  state.os.console.print_line(CONFIG_MISSING);
+  finish(state);
+}
+
+void on_config_damaged(ToolState& state) {
+  state.os.console.print_line(CONFIG_DAMAGED);
+  end_program();
+}
+
+void log_event(ToolState& state, std::string_view message) {
+  if (!state.log_enabled) return;
+  // The tool gives up an entry that cannot be written.
+  (void)append_log(state.os, state.config, state.config_dir, Program::tool, message);
+}
+
+}  // namespace kw::tool

@@ -1,0 +1,25 @@
+// The run state of one invocation of the clock command tool.
+#pragma once
+
+#include <string>
+
+#include "common/config.h"
+#include "common/error_path.h"
+#include "common/platform.h"
+
+namespace kw::tool {
+
+struct ToolState {
+  explicit ToolState(Platform& platform) : os(platform) {}
+
+  Platform& os;
+  std::string config_dir;
+  ConfigFile config;
+  bool log_enabled = false;
+  // The handler that a failing operation continues in.
+  ErrorPath error_path;
+  // The command tail: leading blanks removed, letters upper-cased.
+  std::string tail;
+};
+
+}  // namespace kw::tool

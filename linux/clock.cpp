@@ -1,0 +1,205 @@
+#include "linux/clock.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/error_path.h"
+#include "linux/linux_platform.h"
+#include "linux/write_all.h"
+
+namespace kw {
+
+namespace {
+
+constexpr long nanoseconds_per_hundredth = 10'000'000;
+constexpr int tm_base_year = 1900;
+
+struct timespec system_now() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+ClockInstant local_instant(time_t seconds, long nanoseconds) {
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  ClockInstant instant;
+  instant.date = {local.tm_year + tm_base_year, local.tm_mon + 1, local.tm_mday};
+  instant.time = {local.tm_hour, local.tm_min, local.tm_sec};
+  instant.hundredths = static_cast<int>(nanoseconds / nanoseconds_per_hundredth);
+  return instant;
+}
+
+// The system's seconds of a local date and time; OperationFailed when the
+// system cannot represent it.
+time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
+  struct tm local {};
+  local.tm_year = date.year - tm_base_year;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_hour = time.hour;
+  local.tm_min = time.minute;
+  local.tm_sec = time.second;
+  local.tm_isdst = -1;
+  time_t seconds = mktime(&local);
+  if (seconds == static_cast<time_t>(-1)) throw OperationFailed("the local time does not exist");
+  return seconds;
+}
+
+CalendarDate checked_date(std::string_view text) {
+  auto date = parse_set_date(text);
+  if (!date) throw OperationFailed("not a settable date: " + std::string(text));
+  return *date;
+}
+
+TimeOfDay checked_time(std::string_view text) {
+  auto time = parse_set_time(text);
+  if (!time) throw OperationFailed("not a settable time: " + std::string(text));
+  return *time;
+}
+
+void set_system_clock(time_t seconds, long nanoseconds) {
+  struct timespec wanted {};
+  wanted.tv_sec = seconds;
+  wanted.tv_nsec = nanoseconds;
+  if (clock_settime(CLOCK_REALTIME, &wanted) != 0) {
+    throw OperationFailed(std::string("the system clock cannot be set: ") + std::strerror(errno));
+  }
+}
+
+// The whole text of a file, or nothing when it does not exist.
+bool read_whole_file(const std::string& path, std::string& text) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    throw PlatformError("the clock file " + path + " cannot be read: " + std::strerror(errno));
+  }
+  char buffer[256];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      throw PlatformError("the clock file " + path + " cannot be read: " + std::strerror(errno));
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+void write_clock_file(const std::string& path, const ClockFileLine& line) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw OperationFailed("the clock file " + path + " cannot be written");
+  bool written = write_all(fd, clock_file_text(line));
+  if (::close(fd) != 0 || !written) {
+    throw OperationFailed("the clock file " + path + " cannot be written");
+  }
+}
+
+}  // namespace
+
+std::string SystemClock::clock_date_text() {
+  struct timespec now = system_now();
+  return clock_date_text_of(local_instant(now.tv_sec, now.tv_nsec));
+}
+
+std::string SystemClock::clock_time_text() {
+  struct timespec now = system_now();
+  return clock_time_text_of(local_instant(now.tv_sec, now.tv_nsec));
+}
+
+void SystemClock::set_clock_date(std::string_view date) {
+  CalendarDate wanted = checked_date(date);
+  struct timespec now = system_now();
+  ClockInstant current = local_instant(now.tv_sec, now.tv_nsec);
+  set_system_clock(local_seconds(wanted, current.time), now.tv_nsec);
+}
+
+void SystemClock::set_clock_time(std::string_view time) {
+  TimeOfDay wanted = checked_time(time);
+  struct timespec now = system_now();
+  ClockInstant current = local_instant(now.tv_sec, now.tv_nsec);
+  set_system_clock(local_seconds(current.date, wanted), 0);
+}
+
+FileClock::FileClock(std::string path) : path_(std::move(path)) {}
+
+ClockFileLine FileClock::read_file() const {
+  std::string text;
+  if (!read_whole_file(path_, text)) return ClockFileLine{};
+  auto line = parse_clock_file(text);
+  if (!line) {
+    throw PlatformError("the clock file " + path_ +
+                        " cannot be understood: its first line must be "
+                        "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"");
+  }
+  return *line;
+}
+
+FileClock::Reading FileClock::read() const {
+  Reading reading;
+  reading.line = read_file();
+  reading.system = system_now();
+  if (reading.line.kind == ClockFileLine::Kind::stopped) {
+    reading.shown = reading.line.instant;
+  } else {
+    reading.shown =
+        local_instant(reading.system.tv_sec + static_cast<time_t>(reading.line.offset_seconds),
+                      reading.system.tv_nsec);
+  }
+  return reading;
+}
+
+std::string FileClock::clock_date_text() {
+  return clock_date_text_of(read().shown);
+}
+
+std::string FileClock::clock_time_text() {
+  return clock_time_text_of(read().shown);
+}
+
+void FileClock::set_clock_date(std::string_view date) {
+  CalendarDate wanted = checked_date(date);
+  Reading current = read();
+  ClockInstant instant = current.shown;
+  instant.date = wanted;
+  show_instant(current, instant);
+}
+
+void FileClock::set_clock_time(std::string_view time) {
+  TimeOfDay wanted = checked_time(time);
+  Reading current = read();
+  ClockInstant instant = current.shown;
+  instant.time = wanted;
+  instant.hundredths = 0;
+  show_instant(current, instant);
+}
+
+void FileClock::show_instant(const Reading& current, const ClockInstant& wanted) {
+  ClockFileLine next = current.line;
+  if (next.kind == ClockFileLine::Kind::stopped) {
+    next.instant = wanted;
+  } else {
+    // Whole seconds only: the system's own hundredths go on running.
+    time_t shown_seconds = current.system.tv_sec + static_cast<time_t>(current.line.offset_seconds);
+    time_t wanted_seconds = local_seconds(wanted.date, wanted.time);
+    next.offset_seconds += static_cast<long long>(wanted_seconds - shown_seconds);
+  }
+  write_clock_file(path_, next);
+}
+
+std::unique_ptr<Clock> make_clock(const char* choice) {
+  if (choice == nullptr || *choice == '\0' || std::strcmp(choice, "system") == 0) {
+    return std::make_unique<SystemClock>();
+  }
+  auto clock = std::make_unique<FileClock>(choice);
+  clock->read_file();
+  return clock;
+}
+
+}  // namespace kw

@@ -1,0 +1,55 @@
+// The clocks: the operating system's clock in local time, and a clock kept
+// in a file (stopped at an instant, or running at an offset).
+#pragma once
+
+#include <time.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/platform.h"
+#include "linux/clock_forms.h"
+
+namespace kw {
+
+class SystemClock : public Clock {
+ public:
+  std::string clock_date_text() override;
+  std::string clock_time_text() override;
+  void set_clock_date(std::string_view date) override;
+  void set_clock_time(std::string_view time) override;
+};
+
+class FileClock : public Clock {
+ public:
+  explicit FileClock(std::string path);
+
+  // Reads the file; a file that cannot be understood throws PlatformError.
+  ClockFileLine read_file() const;
+
+  std::string clock_date_text() override;
+  std::string clock_time_text() override;
+  void set_clock_date(std::string_view date) override;
+  void set_clock_time(std::string_view time) override;
+
+ private:
+  struct Reading {
+    ClockFileLine line;
+    struct timespec system;
+    ClockInstant shown;
+  };
+
+  // The file and the system clock, read once.
+  Reading read() const;
+  // Writes the file anew, of the same kind, so that the clock shows `wanted`.
+  void show_instant(const Reading& current, const ClockInstant& wanted);
+
+  std::string path_;
+};
+
+// The clock that KRONWAVE_CLOCK chooses (null, empty or "system": the
+// system clock); a clock file that cannot be understood throws PlatformError.
+std::unique_ptr<Clock> make_clock(const char* choice);
+
+}  // namespace kw

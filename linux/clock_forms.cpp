@@ -1,0 +1,195 @@
+#include "linux/clock_forms.h"
+
+#include <cstdio>
+
+namespace kw {
+
+namespace {
+
+constexpr int months_in_year = 12;
+constexpr int hours_in_day = 24;
+constexpr int minutes_in_hour = 60;
+constexpr int seconds_in_minute = 60;
+constexpr int hundredths_rounding_up = 50;
+constexpr int century_of_two_digit_years = 1900;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Takes a run of `min_digits` to `max_digits` digits from the front of `text`.
+std::optional<int> take_number(std::string_view& text, std::size_t min_digits,
+                               std::size_t max_digits) {
+  std::size_t count = 0;
+  int value = 0;
+  while (count < text.size() && count < max_digits && is_digit(text[count])) {
+    value = value * 10 + (text[count] - '0');
+    ++count;
+  }
+  if (count < min_digits) return std::nullopt;
+  text.remove_prefix(count);
+  return value;
+}
+
+// Takes one character of `separators` from the front of `text`.
+bool take_separator(std::string_view& text, std::string_view separators) {
+  if (text.empty() || separators.find(text.front()) == std::string_view::npos) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(int year, int month) {
+  static constexpr int days[months_in_year] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && is_leap_year(year)) return 29;
+  return days[month - 1];
+}
+
+bool is_time_of_day(const TimeOfDay& time) {
+  return time.hour >= 0 && time.hour < hours_in_day && time.minute >= 0 &&
+         time.minute < minutes_in_hour && time.second >= 0 && time.second < seconds_in_minute;
+}
+
+// Formats a few small numbers into a short text.
+template <typename... Numbers>
+std::string formatted(const char* format, Numbers... numbers) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, numbers...);
+  return text;
+}
+
+std::optional<ClockInstant> parse_stopped_line(std::string_view line) {
+  ClockInstant instant;
+  auto year = take_number(line, 4, 4);
+  if (!year || !take_separator(line, "-")) return std::nullopt;
+  auto month = take_number(line, 2, 2);
+  if (!month || !take_separator(line, "-")) return std::nullopt;
+  auto day = take_number(line, 2, 2);
+  if (!day || !take_separator(line, " ")) return std::nullopt;
+  auto hour = take_number(line, 2, 2);
+  if (!hour || !take_separator(line, ":")) return std::nullopt;
+  auto minute = take_number(line, 2, 2);
+  if (!minute || !take_separator(line, ":")) return std::nullopt;
+  auto second = take_number(line, 2, 2);
+  if (!second) return std::nullopt;
+  if (take_separator(line, ".")) {
+    auto hundredths = take_number(line, 2, 2);
+    if (!hundredths) return std::nullopt;
+    instant.hundredths = *hundredths;
+  }
+  if (!line.empty()) return std::nullopt;
+  instant.date = {*year, *month, *day};
+  instant.time = {*hour, *minute, *second};
+  if (!is_calendar_date(instant.date) || !is_time_of_day(instant.time)) return std::nullopt;
+  return instant;
+}
+
+std::optional<long long> parse_offset_line(std::string_view line) {
+  if (line.empty() || (line.front() != '+' && line.front() != '-')) return std::nullopt;
+  bool negative = line.front() == '-';
+  line.remove_prefix(1);
+  constexpr std::size_t max_offset_digits = 12;
+  if (line.empty() || line.size() > max_offset_digits) return std::nullopt;
+  long long value = 0;
+  for (char c : line) {
+    if (!is_digit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
+
+std::string_view first_line(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+}  // namespace
+
+bool is_calendar_date(const CalendarDate& date) {
+  return date.year >= 1 && date.month >= 1 && date.month <= months_in_year && date.day >= 1 &&
+         date.day <= days_in_month(date.year, date.month);
+}
+
+std::optional<CalendarDate> parse_set_date(std::string_view text) {
+  constexpr std::string_view separators = "-/";
+  auto month = take_number(text, 1, 2);
+  if (!month || !take_separator(text, separators)) return std::nullopt;
+  auto day = take_number(text, 1, 2);
+  if (!day || !take_separator(text, separators)) return std::nullopt;
+  std::size_t year_digits = text.size();
+  if (year_digits != 2 && year_digits != 4) return std::nullopt;
+  auto year = take_number(text, year_digits, year_digits);
+  if (!year) return std::nullopt;
+  CalendarDate date{year_digits == 2 ? century_of_two_digit_years + *year : *year, *month, *day};
+  if (date.year < first_settable_year || date.year > last_settable_year) return std::nullopt;
+  if (!is_calendar_date(date)) return std::nullopt;
+  return date;
+}
+
+std::optional<TimeOfDay> parse_set_time(std::string_view text) {
+  constexpr std::string_view separators = ":.";
+  int fields[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    auto field = take_number(text, 1, 2);
+    if (!field) return std::nullopt;
+    fields[i] = *field;
+    if (text.empty()) break;
+    if (i == 2 || !take_separator(text, separators)) return std::nullopt;
+  }
+  if (!text.empty()) return std::nullopt;
+  TimeOfDay time{fields[0], fields[1], fields[2]};
+  if (!is_time_of_day(time)) return std::nullopt;
+  return time;
+}
+
+std::string clock_date_text_of(const ClockInstant& instant) {
+  return formatted("%02d-%02d-%04d", instant.date.month, instant.date.day, instant.date.year);
+}
+
+std::string clock_time_text_of(const ClockInstant& instant) {
+  TimeOfDay shown = instant.time;
+  if (instant.hundredths >= hundredths_rounding_up && ++shown.second == seconds_in_minute) {
+    shown.second = 0;
+    if (++shown.minute == minutes_in_hour) {
+      shown.minute = 0;
+      if (++shown.hour == hours_in_day) shown.hour = 0;
+    }
+  }
+  return formatted("%02d:%02d:%02d", shown.hour, shown.minute, shown.second);
+}
+
+std::optional<ClockFileLine> parse_clock_file(std::string_view text) {
+  std::string_view line = first_line(text);
+  ClockFileLine result;
+  if (auto offset = parse_offset_line(line)) {
+    result.kind = ClockFileLine::Kind::running;
+    result.offset_seconds = *offset;
+    return result;
+  }
+  if (auto instant = parse_stopped_line(line)) {
+    result.kind = ClockFileLine::Kind::stopped;
+    result.instant = *instant;
+    return result;
+  }
+  return std::nullopt;
+}
+
+std::string clock_file_text(const ClockFileLine& line) {
+  if (line.kind == ClockFileLine::Kind::running) {
+    return formatted("%+lld\n", line.offset_seconds);
+  }
+  const ClockInstant& at = line.instant;
+  std::string text = formatted("%04d-%02d-%02d %02d:%02d:%02d", at.date.year, at.date.month,
+                               at.date.day, at.time.hour, at.time.minute, at.time.second);
+  if (at.hundredths != 0) text += formatted(".%02d", at.hundredths);
+  text += '\n';
+  return text;
+}
+
+}  // namespace kw

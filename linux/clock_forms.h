@@ -1,0 +1,71 @@
+// The text forms of the clock: what set_clock_date and set_clock_time take,
+// what the clock texts show, and the first line of a clock file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+inline constexpr int first_settable_year = 1980;
+inline constexpr int last_settable_year = 2099;
+
+struct CalendarDate {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  bool operator==(const CalendarDate&) const = default;
+};
+
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  bool operator==(const TimeOfDay&) const = default;
+};
+
+// One instant as a clock shows it.
+struct ClockInstant {
+  CalendarDate date;
+  TimeOfDay time;
+  int hundredths = 0;
+  bool operator==(const ClockInstant&) const = default;
+};
+
+// True for a day of the Gregorian calendar (any year from 1).
+bool is_calendar_date(const CalendarDate& date);
+
+// "M-D-Y": month and day of one or two digits, "-" or "/" between the
+// fields, a year of four digits or of two (1900 plus it); only real dates of
+// the years 1980 to 2099.
+std::optional<CalendarDate> parse_set_date(std::string_view text);
+
+// "H", "H:M" or "H:M:S", one or two digits each, "." for ":"; the missing
+// fields are 0.
+std::optional<TimeOfDay> parse_set_time(std::string_view text);
+
+// mm-dd-yyyy.
+std::string clock_date_text_of(const ClockInstant& instant);
+
+// hh:mm:ss, with hundredths of 50 or more raising the seconds (carrying into
+// the minutes and the hours, past 23:59:59 to 00:00:00).
+std::string clock_time_text_of(const ClockInstant& instant);
+
+// The first line of a clock file: a stopped clock standing at an instant,
+// or a running clock that shows the system's local time plus an offset.
+struct ClockFileLine {
+  enum class Kind { stopped, running };
+  Kind kind = Kind::running;
+  ClockInstant instant;          // for a stopped clock
+  long long offset_seconds = 0;  // for a running clock
+};
+
+// Reads the first line of a clock file's text; nothing when it is none of
+// "YYYY-MM-DD HH:MM:SS[.hh]", "+N" and "-N".
+std::optional<ClockFileLine> parse_clock_file(std::string_view text);
+
+// The whole text of a clock file holding `line`, ended by "\n".
+std::string clock_file_text(const ClockFileLine& line);
+
+}  // namespace kw

@@ -1,0 +1,30 @@
+// How the command interpreter reads a command line: the "command /c"
+// prefixes it takes off, its built-in file display, and redirections into
+// the scratch file.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kw {
+
+inline constexpr std::string_view scratch_file_name = "test";
+
+// The line without its leading "command /c " and "command.com /c "
+// prefixes (any case, blanks between the words), one after the other.
+std::string_view without_interpreter_prefixes(std::string_view line);
+
+// The file name of a built-in display ("type" and a blank, any case, then the
+// name, its surrounding blanks dropped); nothing for any other line.
+std::optional<std::string_view> typed_file_name(std::string_view line);
+
+// Where a redirection (">" or ">>") names the scratch file (any case).
+struct TextSpan {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  bool operator==(const TextSpan&) const = default;
+};
+std::vector<TextSpan> scratch_redirections(std::string_view line);
+
+}  // namespace kw

@@ -1,0 +1,150 @@
+#include "linux/console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "linux/ansi.h"
+#include "linux/file_names.h"
+#include "linux/files.h"
+#include "linux/key_sequences.h"
+#include "linux/screen_image.h"
+#include "linux/write_all.h"
+
+namespace kw {
+
+namespace {
+
+// How long the rest of an escape sequence may take to follow its ESC.
+constexpr int sequence_wait_ms = 50;
+constexpr int wait_forever = -1;
+constexpr int no_wait = 0;
+constexpr std::size_t longest_sequence = 16;
+
+Key plain_key(unsigned char c) {
+  return Key{Key::Kind::key, std::string(1, static_cast<char>(c))};
+}
+
+Key extended_key(unsigned char code) {
+  return Key{Key::Kind::key, std::string{'\0', static_cast<char>(code)}};
+}
+
+Key ended_key() {
+  return Key{Key::Kind::input_ended, {}};
+}
+
+}  // namespace
+
+LinuxConsole::LinuxConsole(TerminalMode& keyboard, int output_fd)
+    : keyboard_(keyboard), output_fd_(output_fd), output_is_terminal_(::isatty(output_fd) == 1) {}
+
+void LinuxConsole::print_line(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  write_all(output_fd_, line);
+}
+
+void LinuxConsole::print_text(std::string_view text) {
+  write_all(output_fd_, text);
+}
+
+Key LinuxConsole::poll_key() {
+  return next_key(no_wait);
+}
+
+Key LinuxConsole::wait_key() {
+  return next_key(wait_forever);
+}
+
+LinuxConsole::Read LinuxConsole::read_byte(int timeout_ms, unsigned char& byte) {
+  for (;;) {
+    struct pollfd ready {};
+    ready.fd = keyboard_.fd();
+    ready.events = POLLIN;
+    int count = ::poll(&ready, 1, timeout_ms);
+    if (count < 0 && errno == EINTR) continue;
+    if (count == 0) return Read::none;
+    ssize_t got = ::read(keyboard_.fd(), &byte, 1);
+    if (got == 1) return Read::byte;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (timeout_ms == no_wait) return Read::none;
+      continue;
+    }
+    return Read::ended;
+  }
+}
+
+Key LinuxConsole::next_key(int timeout_ms) {
+  if (input_ended_) return ended_key();
+  keyboard_.enter_raw_mode();
+  unsigned char first = 0;
+  if (pending_) {
+    first = *pending_;
+    pending_.reset();
+  } else {
+    Read result = read_byte(timeout_ms, first);
+    if (result == Read::none) return Key{};
+    if (result == Read::ended) {
+      input_ended_ = true;
+      return ended_key();
+    }
+  }
+  return keyboard_.is_terminal() ? terminal_key(first) : pipe_key(first);
+}
+
+Key LinuxConsole::pipe_key(unsigned char first) {
+  if (first != 0) return plain_key(first);
+  unsigned char second = 0;
+  if (read_byte(wait_forever, second) != Read::byte) {
+    input_ended_ = true;
+    return ended_key();
+  }
+  return extended_key(second);
+}
+
+Key LinuxConsole::terminal_key(unsigned char first) {
+  if (first == 0) return extended_key(scan_code::ctrl_at);
+  if (first == escape_char) return escape_key();
+  return plain_key(first);
+}
+
+Key LinuxConsole::escape_key() {
+  unsigned char intro = 0;
+  if (read_byte(sequence_wait_ms, intro) != Read::byte) return plain_key(escape_char);
+  if (intro != csi_intro && intro != ss3_intro) {
+    pending_ = intro;
+    return plain_key(escape_char);
+  }
+  std::string sequence(1, static_cast<char>(intro));
+  unsigned char c = 0;
+  while (sequence.size() < longest_sequence && read_byte(sequence_wait_ms, c) == Read::byte) {
+    sequence += static_cast<char>(c);
+    bool linux_console_function_key = sequence == "[[";
+    if (intro == ss3_intro || (ends_csi(c) && !linux_console_function_key)) {
+      return extended_key(scan_code_of_sequence(sequence));
+    }
+  }
+  return extended_key(scan_code::unknown);
+}
+
+void LinuxConsole::write_to_terminal(std::string_view text) {
+  if (output_is_terminal_) write_all(output_fd_, text);
+}
+
+void LinuxConsole::clear_screen() {
+  write_to_terminal(clear_screen_sequence());
+}
+
+void LinuxConsole::set_text_colour(int foreground, int background) {
+  write_to_terminal(colour_sequence(foreground, background));
+}
+
+void LinuxConsole::show_screen_image(std::string_view file_name) {
+  std::vector<ScreenRow> rows = screen_image_rows(read_whole_file(resolve_file_name(file_name)));
+  write_all(output_fd_,
+            output_is_terminal_ ? screen_rows_as_drawing(rows) : screen_rows_as_lines(rows));
+}
+
+}  // namespace kw

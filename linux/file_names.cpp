@@ -1,0 +1,79 @@
+#include "linux/file_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <optional>
+
+namespace kw {
+
+namespace {
+
+char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool entry_exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `directory` whose name matches `component` ignoring case; the
+// first in byte order when there are several, so the choice is always the same.
+std::optional<std::string> entry_ignoring_case(const std::string& directory,
+                                               std::string_view component) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    std::string_view entry_name = entry->d_name;
+    if (same_name_ignoring_case(entry_name, component) && (!found || entry_name < *found)) {
+      found = std::string(entry_name);
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::string joined(const std::string& directory, std::string_view component) {
+  if (directory.empty()) return std::string(component);
+  if (directory.back() == '/') return directory + std::string(component);
+  return directory + "/" + std::string(component);
+}
+
+}  // namespace
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string resolve_file_name(std::string_view name) {
+  std::string slashed(name);
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  std::string resolved = !slashed.empty() && slashed.front() == '/' ? "/" : "";
+  std::size_t start = 0;
+  while (start <= slashed.size()) {
+    std::size_t end = slashed.find('/', start);
+    if (end == std::string::npos) end = slashed.size();
+    std::string_view component = std::string_view(slashed).substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+    std::string exact = joined(resolved, component);
+    if (component == "." || component == ".." || entry_exists(exact)) {
+      resolved = exact;
+    } else if (auto other = entry_ignoring_case(resolved, component)) {
+      resolved = joined(resolved, *other);
+    } else {
+      resolved = exact;
+    }
+  }
+  return resolved;
+}
+
+}  // namespace kw

@@ -1,0 +1,170 @@
+#include "linux/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/error_path.h"
+#include "linux/file_names.h"
+#include "linux/write_all.h"
+
+namespace kw {
+
+namespace {
+
+constexpr mode_t created_file_mode = 0666;
+
+[[noreturn]] void fail(const std::string& what, const std::string& path) {
+  throw OperationFailed(what + " " + path + ": " + std::strerror(errno));
+}
+
+void read_into(int fd, const std::string& path, std::string& contents) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot read", path);
+    }
+    contents.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void write_through(const std::string& path, int flags, std::string_view text) {
+  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, created_file_mode);
+  if (fd < 0) fail("cannot open", path);
+  int error = write_all(fd, text) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    errno = error;
+    fail("cannot write", path);
+  }
+}
+
+struct flock whole_file_lock(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return lock;
+}
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The permission bits a new file gets from the process's umask.
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return created_file_mode & ~mask;
+}
+
+void sync_directory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("cannot open", path);
+  std::string contents;
+  try {
+    read_into(fd, path, contents);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return contents;
+}
+
+LinuxInputFile::LinuxInputFile(const std::string& path) {
+  // Opened for writing too where allowed, so the lock can be exclusive.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  writable_ = fd_ >= 0;
+  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) fail("cannot open", path);
+  try {
+    read_into(fd_, path, contents_);
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+LinuxInputFile::~LinuxInputFile() {
+  ::close(fd_);
+}
+
+void LinuxInputFile::lock_file() {
+  struct flock lock = whole_file_lock(writable_ ? F_WRLCK : F_RDLCK);
+  if (::fcntl(fd_, F_SETLK, &lock) != 0) {
+    throw OperationFailed(std::string("cannot lock the file: ") + std::strerror(errno));
+  }
+}
+
+void LinuxInputFile::unlock_file() {
+  struct flock lock = whole_file_lock(F_UNLCK);
+  if (::fcntl(fd_, F_SETLK, &lock) != 0) {
+    throw OperationFailed(std::string("cannot unlock the file: ") + std::strerror(errno));
+  }
+}
+
+std::unique_ptr<InputFile> LinuxFileSystem::open_for_reading(std::string_view name) {
+  return std::make_unique<LinuxInputFile>(resolve_file_name(name));
+}
+
+bool LinuxFileSystem::file_exists(std::string_view name) {
+  struct stat info {};
+  return ::stat(resolve_file_name(name).c_str(), &info) == 0;
+}
+
+void LinuxFileSystem::write_file(std::string_view name, std::string_view text) {
+  write_through(resolve_file_name(name), O_TRUNC, text);
+}
+
+void LinuxFileSystem::append_to_file(std::string_view name, std::string_view text) {
+  write_through(resolve_file_name(name), O_APPEND, text);
+}
+
+void LinuxFileSystem::replace_file(std::string_view name, std::string_view text) {
+  std::string path = resolve_file_name(name);
+  std::string directory = directory_of(path);
+  std::string temp = directory + "/.kw-replace-XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) fail("cannot create a file in", directory);
+  struct stat old_info {};
+  mode_t mode = ::stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : new_file_mode();
+  int error = 0;
+  if (!write_all(fd, text) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0) {
+    sync_directory(directory);
+    return;
+  }
+  ::unlink(temp.c_str());
+  errno = error;
+  fail("cannot replace", path);
+}
+
+void LinuxFileSystem::delete_file(std::string_view name) {
+  std::string path = resolve_file_name(name);
+  if (::unlink(path.c_str()) != 0) fail("cannot delete", path);
+}
+
+}  // namespace kw

@@ -1,0 +1,103 @@
+#include "linux/key_sequences.h"
+
+#include <string>
+
+namespace kw {
+
+namespace {
+
+// The keys a final letter names, in CSI and SS3 forms alike.
+unsigned char scan_code_of_letter(char letter) {
+  switch (letter) {
+    case 'A':
+      return scan_code::up;
+    case 'B':
+      return scan_code::down;
+    case 'C':
+      return scan_code::right;
+    case 'D':
+      return scan_code::left;
+    case 'H':
+      return scan_code::home;
+    case 'F':
+      return scan_code::end;
+    case 'P':
+      return scan_code::f1;
+    case 'Q':
+      return scan_code::f1 + 1;
+    case 'R':
+      return scan_code::f1 + 2;
+    case 'S':
+      return scan_code::f1 + 3;
+    default:
+      return scan_code::unknown;
+  }
+}
+
+// The keys of "ESC [ n ~".
+unsigned char scan_code_of_number(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return scan_code::home;
+    case 2:
+      return scan_code::insert;
+    case 3:
+      return scan_code::del;
+    case 4:
+    case 8:
+      return scan_code::end;
+    case 5:
+      return scan_code::page_up;
+    case 6:
+      return scan_code::page_down;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return static_cast<unsigned char>(scan_code::f1 + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return static_cast<unsigned char>(scan_code::f1 + 5 + number - 17);
+    case 23:
+      return scan_code::f11;
+    case 24:
+      return scan_code::f12;
+    default:
+      return scan_code::unknown;
+  }
+}
+
+// The first parameter of a CSI sequence, before any ";" modifiers.
+int first_parameter(std::string_view parameters) {
+  int number = 0;
+  for (char c : parameters) {
+    if (c < '0' || c > '9') break;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+unsigned char scan_code_of_sequence(std::string_view sequence) {
+  if (sequence.size() < 2) return scan_code::unknown;
+  char intro = sequence.front();
+  char final_char = sequence.back();
+  if (intro == ss3_intro)
+    return sequence.size() == 2 ? scan_code_of_letter(final_char) : scan_code::unknown;
+  if (intro != csi_intro) return scan_code::unknown;
+  std::string_view parameters = sequence.substr(1, sequence.size() - 2);
+  // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+  if (parameters == "[" && final_char >= 'A' && final_char <= 'E') {
+    return static_cast<unsigned char>(scan_code::f1 + (final_char - 'A'));
+  }
+  if (final_char == '~') return scan_code_of_number(first_parameter(parameters));
+  return scan_code_of_letter(final_char);
+}
+
+}  // namespace kw

@@ -1,0 +1,22 @@
+// The Linux carrying-out of the platform services, and the common frame of
+// both programs' main: every end gives exit status 0 and restores the
+// terminal.
+#pragma once
+
+#include <stdexcept>
+
+#include "common/platform.h"
+
+namespace kw {
+
+// A last-resort error of the platform itself (a clock file that cannot be
+// understood): one line on standard error, and the program ends.
+struct PlatformError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Builds the Linux services for this process, runs `program` with them, and
+// returns the exit status 0 however the program ended.
+int run_program(int argc, char** argv, void (*program)(Platform& os));
+
+}  // namespace kw

@@ -1,0 +1,58 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "common/error_path.h"
+#include "linux/clock.h"
+#include "linux/console.h"
+#include "linux/files.h"
+#include "linux/linux_platform.h"
+#include "linux/system.h"
+#include "linux/terminal.h"
+#include "linux/write_all.h"
+
+namespace kw {
+
+namespace {
+
+void report_error(const char* program_name, const char* what) {
+  std::string line = program_name != nullptr ? program_name : "";
+  std::size_t slash = line.rfind('/');
+  if (slash != std::string::npos) line.erase(0, slash + 1);
+  if (!line.empty()) line += ": ";
+  line += what;
+  line += '\n';
+  write_all(STDERR_FILENO, line);
+}
+
+void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
+  std::unique_ptr<Clock> clock = make_clock(std::getenv("KRONWAVE_CLOCK"));
+  TerminalMode keyboard(STDIN_FILENO);
+  LinuxSystem system(argc, argv, &keyboard, STDOUT_FILENO);
+  LinuxFileSystem files;
+  LinuxConsole console(keyboard, STDOUT_FILENO);
+  Platform os{*clock, system, files, console};
+  try {
+    program(os);
+  } catch (const ProgramEnd&) {
+  }
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, void (*program)(Platform& os)) {
+  const char* program_name = argc > 0 ? argv[0] : nullptr;
+  try {
+    run_with_services(argc, argv, program);
+  } catch (const std::exception& error) {
+    report_error(program_name, error.what());
+  } catch (...) {
+    report_error(program_name, "an unexpected error ended the program");
+  }
+  return 0;
+}
+
+}  // namespace kw

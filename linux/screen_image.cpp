@@ -1,0 +1,90 @@
+#include "linux/screen_image.h"
+
+#include "common/error_path.h"
+#include "linux/ansi.h"
+#include "linux/code_page.h"
+
+namespace kw {
+
+namespace {
+
+constexpr std::size_t header_size = 7;
+constexpr std::size_t segment_at = 1;
+constexpr std::size_t offset_at = 3;
+constexpr std::size_t length_at = 5;
+constexpr int bytes_per_cell = 2;
+
+unsigned word_at(std::string_view bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) |
+         (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+}
+
+ScreenCell& cell_at(std::vector<ScreenRow>& rows, int cell_index) {
+  int row = cell_index / screen_columns;
+  int column = cell_index % screen_columns;
+  if (rows.empty() || rows.back().row != row) rows.push_back(ScreenRow{row, column, {}});
+  ScreenRow& current = rows.back();
+  std::size_t index = static_cast<std::size_t>(column - current.first_column);
+  if (index == current.cells.size()) current.cells.emplace_back();
+  return current.cells[index];
+}
+
+}  // namespace
+
+std::vector<ScreenRow> screen_image_rows(std::string_view file_contents) {
+  if (file_contents.size() < header_size) throw OperationFailed("the screen image is too short");
+  unsigned segment = word_at(file_contents, segment_at);
+  unsigned offset = word_at(file_contents, offset_at);
+  unsigned length = word_at(file_contents, length_at);
+  if (segment != colour_text_segment && segment != mono_text_segment) {
+    throw OperationFailed("the screen image is not one of the text display");
+  }
+  std::string_view image = file_contents.substr(header_size);
+  if (image.size() < length) throw OperationFailed("the screen image is shorter than its length");
+  std::vector<ScreenRow> rows;
+  for (unsigned i = 0; i < length; ++i) {
+    unsigned address = offset + i;
+    ScreenCell& cell = cell_at(rows, static_cast<int>(address / bytes_per_cell));
+    auto byte = static_cast<unsigned char>(image[i]);
+    if (address % bytes_per_cell == 0) {
+      cell.character = byte;
+    } else {
+      cell.attribute = byte;
+    }
+  }
+  return rows;
+}
+
+std::string screen_rows_as_lines(const std::vector<ScreenRow>& rows) {
+  std::string text;
+  for (const ScreenRow& row : rows) {
+    std::string line(static_cast<std::size_t>(row.first_column), ' ');
+    for (const ScreenCell& cell : row.cells) append_code_page_437(line, cell.character);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string screen_rows_as_drawing(const std::vector<ScreenRow>& rows) {
+  constexpr int foreground_bits = 0x0F;
+  constexpr int background_shift = 4;
+  constexpr int background_bits = 0x07;
+  std::string text;
+  int attribute = -1;
+  for (const ScreenRow& row : rows) {
+    text += cursor_sequence(row.row, row.first_column);
+    for (const ScreenCell& cell : row.cells) {
+      if (cell.attribute != attribute) {
+        attribute = cell.attribute;
+        text += colour_sequence(attribute & foreground_bits,
+                                (attribute >> background_shift) & background_bits);
+      }
+      append_code_page_437(text, cell.character);
+    }
+  }
+  text += colour_sequence(normal_foreground, normal_background);
+  return text;
+}
+
+}  // namespace kw

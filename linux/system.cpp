@@ -1,0 +1,130 @@
+#include "linux/system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/error_path.h"
+#include "common/text.h"
+#include "linux/command_line.h"
+#include "linux/file_names.h"
+#include "linux/files.h"
+#include "linux/write_all.h"
+
+extern char** environ;
+
+namespace kw {
+
+namespace {
+
+constexpr char end_of_text_file = 26;
+constexpr int exec_failed_status = 127;
+constexpr const char* shell_path = "/bin/sh";
+
+bool is_symbolic_link(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The line with its redirections into the scratch file naming the entry that
+// the file-name rules find; OperationFailed when that entry is a symbolic link.
+std::string with_checked_scratch_file(std::string_view line) {
+  std::vector<TextSpan> spans = scratch_redirections(line);
+  std::string result(line);
+  if (spans.empty()) return result;
+  std::string scratch = resolve_file_name(scratch_file_name);
+  if (is_symbolic_link(scratch)) {
+    throw OperationFailed("the scratch file " + scratch + " is a symbolic link");
+  }
+  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+    result.replace(span->start, span->length, scratch);
+  }
+  return result;
+}
+
+void wait_for(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::string command_tail_of(int argc, char** argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  std::size_t first = joined.find_first_not_of(' ');
+  return upper(first == std::string::npos ? std::string_view()
+                                          : std::string_view(joined).substr(first));
+}
+
+LinuxSystem::LinuxSystem(int argc, char** argv, TerminalMode* keyboard, int output_fd)
+    : tail_(command_tail_of(argc, argv)), keyboard_(keyboard), output_fd_(output_fd) {}
+
+std::string LinuxSystem::environment_entry(int n) {
+  if (n < 1 || environ == nullptr) return "";
+  for (int i = 0; environ[i] != nullptr; ++i) {
+    if (i == n - 1) return environ[i];
+  }
+  return "";
+}
+
+std::string LinuxSystem::command_tail() {
+  return tail_;
+}
+
+void LinuxSystem::run_command(std::string_view line) {
+  std::string_view rest = without_interpreter_prefixes(line);
+  if (auto name = typed_file_name(rest)) {
+    show_file(*name);
+    return;
+  }
+  run_shell(with_checked_scratch_file(rest));
+}
+
+void LinuxSystem::show_file(std::string_view name) {
+  std::string contents = read_whole_file(resolve_file_name(name));
+  std::size_t end = contents.find(end_of_text_file);
+  if (end != std::string::npos) contents.resize(end);
+  write_all(output_fd_, contents);
+}
+
+void LinuxSystem::run_shell(const std::string& line) {
+  // A pipe that closes at the exec tells a shell that did not start.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) throw OperationFailed("cannot start the shell");
+  ChildProcessTerminal terminal(keyboard_);
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    throw OperationFailed("cannot start the shell");
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    reset_signals_for_child();
+    if (output_fd_ != STDOUT_FILENO) ::dup2(output_fd_, STDOUT_FILENO);
+    ::execl(shell_path, "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    int error = errno;
+    write_all(report[1], std::string_view(reinterpret_cast<const char*>(&error), sizeof error));
+    ::_exit(exec_failed_status);
+  }
+  ::close(report[1]);
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  wait_for(child);
+  if (got > 0)
+    throw OperationFailed(std::string("cannot start the shell: ") + std::strerror(error));
+}
+
+}  // namespace kw

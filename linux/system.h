@@ -1,0 +1,34 @@
+// The environment, the command tail, and the command interpreter.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/platform.h"
+#include "linux/terminal.h"
+
+namespace kw {
+
+class LinuxSystem : public System {
+ public:
+  // `keyboard` (may be null) is restored while a command runs.
+  LinuxSystem(int argc, char** argv, TerminalMode* keyboard, int output_fd);
+
+  std::string environment_entry(int n) override;
+  std::string command_tail() override;
+  void run_command(std::string_view line) override;
+
+ private:
+  void show_file(std::string_view name);
+  void run_shell(const std::string& line);
+
+  std::string tail_;
+  TerminalMode* keyboard_;
+  int output_fd_;
+};
+
+// The arguments joined with one blank, leading blanks removed, a to z
+// upper-cased.
+std::string command_tail_of(int argc, char** argv);
+
+}  // namespace kw

@@ -1,0 +1,106 @@
+// In-memory platform services for unit tests: a stopped clock, files in a
+// map, a console that records what it prints and plays back keys, and a
+// system that records the commands it is asked to run.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/error_path.h"
+#include "common/platform.h"
+
+namespace kw::testing {
+
+class FakeClock : public Clock {
+ public:
+  FakeClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
+  std::string clock_date_text() override { return date_; }
+  std::string clock_time_text() override { return time_; }
+  void set_clock_date(std::string_view date) override {
+    if (refuse_sets) throw OperationFailed("clock refused");
+    date_ = std::string(date);
+  }
+  void set_clock_time(std::string_view time) override {
+    if (refuse_sets) throw OperationFailed("clock refused");
+    time_ = std::string(time);
+  }
+  bool refuse_sets = false;
+
+ private:
+  std::string date_;
+  std::string time_;
+};
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;
+  std::set<std::string> locked_elsewhere;
+  std::set<std::string> unwritable;
+
+  std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
+  bool file_exists(std::string_view name) override { return files.contains(std::string(name)); }
+  void write_file(std::string_view name, std::string_view text) override;
+  void replace_file(std::string_view name, std::string_view text) override;
+  void append_to_file(std::string_view name, std::string_view text) override;
+  void delete_file(std::string_view name) override;
+};
+
+class FakeSystem : public System {
+ public:
+  std::vector<std::string> environment;
+  std::string tail;
+  std::vector<std::string> commands_run;
+  std::function<void(std::string_view)> on_command;
+
+  std::string environment_entry(int n) override {
+    return n >= 1 && n <= static_cast<int>(environment.size()) ? environment[n - 1] : "";
+  }
+  std::string command_tail() override { return tail; }
+  void run_command(std::string_view line) override {
+    commands_run.emplace_back(line);
+    if (on_command) on_command(line);
+  }
+};
+
+class RecordingConsole : public Console {
+ public:
+  std::string output;
+  std::deque<std::string> keys;
+
+  void print_line(std::string_view text) override {
+    output += text;
+    output += '\n';
+  }
+  void print_text(std::string_view text) override { output += text; }
+  Key poll_key() override { return keys.empty() ? Key{Key::Kind::none, ""} : take_key(); }
+  Key wait_key() override { return keys.empty() ? Key{Key::Kind::input_ended, ""} : take_key(); }
+  void clear_screen() override {}
+  void set_text_colour(int, int) override {}
+  void show_screen_image(std::string_view name) override {
+    output += "[image " + std::string(name) + "]\n";
+  }
+
+ private:
+  Key take_key() {
+    Key key{Key::Kind::key, keys.front()};
+    keys.pop_front();
+    return key;
+  }
+};
+
+// All four services together, with a clock standing at `date` and `time`.
+struct MemoryPlatform {
+  explicit MemoryPlatform(std::string date = "03-26-1995", std::string time = "14:20:05")
+      : clock(std::move(date), std::move(time)) {}
+  FakeClock clock;
+  FakeSystem system;
+  MemoryFileSystem files;
+  RecordingConsole console;
+  Platform os{clock, system, files, console};
+};
+
+}  // namespace kw::testing

@@ -1,0 +1,125 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include "common/error_path.h"
+#include "linux/files.h"
+#include "tests/linux/temp_dir.h"
+
+namespace kw {
+namespace {
+
+using testing::exists;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+int entries_in(const std::string& dir) {
+  int count = 0;
+  DIR* d = ::opendir(dir.c_str());
+  while (const struct dirent* entry = ::readdir(d)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(d);
+  return count;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  LinuxFileSystem files;
+};
+
+TEST_F(FilesTest, NamesAreFoundWithoutRegardToCaseAndBackslashReadsAsSlash) {
+  ASSERT_EQ(::mkdir((dir / "Conf").c_str(), 0755), 0);
+  write_text(dir / "Conf/Kronwave.cfg", "S\r\n");
+  for (const char* name : {"/Conf/Kronwave.cfg", "/CONF/KRONWAVE.CFG", "\\conf\\kronwave.CFG"}) {
+    EXPECT_TRUE(files.file_exists(dir.path() + name)) << name;
+    EXPECT_EQ(files.open_for_reading(dir.path() + name)->contents(), "S\r\n") << name;
+  }
+  EXPECT_FALSE(files.file_exists(dir / "conf/other.cfg"));
+  EXPECT_THROW(files.open_for_reading(dir / "conf/other.cfg"), OperationFailed);
+}
+
+TEST_F(FilesTest, WritingTakesTheNameOfAnEntryDifferingInCase) {
+  write_text(dir / "Kronwave.log", "one\r\n");
+  files.append_to_file(dir / "KRONWAVE.LOG", "two\r\n");
+  files.replace_file(dir / "kronwave.log", "three\r\n");
+  files.write_file(dir / "kronwave.LOG", "four\r\n");
+  EXPECT_EQ(entries_in(dir.path()), 1);
+  EXPECT_EQ(read_text(dir / "Kronwave.log"), "four\r\n");
+}
+
+TEST_F(FilesTest, AppendingAddsToTheEndAndCreates) {
+  files.append_to_file(dir / "log", "a\r\n");
+  files.append_to_file(dir / "log", "b\r\n");
+  EXPECT_EQ(read_text(dir / "log"), "a\r\nb\r\n");
+}
+
+TEST_F(FilesTest, ReplacingKeepsPermissionBits) {
+  write_text(dir / "cfg", "old");
+  ASSERT_EQ(::chmod((dir / "cfg").c_str(), 0640), 0);
+  files.replace_file(dir / "cfg", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "cfg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_text(dir / "cfg"), "new");
+}
+
+TEST_F(FilesTest, FailingReplaceLeavesOldEntryAndNoTemporaryFile) {
+  ASSERT_EQ(::mkdir((dir / "cfg").c_str(), 0755), 0);
+  write_text(dir / "cfg/inside", "kept");
+  EXPECT_THROW(files.replace_file(dir / "cfg", "new"), OperationFailed);
+  EXPECT_EQ(read_text(dir / "cfg/inside"), "kept");
+  EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+TEST_F(FilesTest, DeletingFailsWhenFileIsMissing) {
+  write_text(dir / "Test", "x");
+  files.delete_file(dir / "test");
+  EXPECT_FALSE(exists(dir / "Test"));
+  EXPECT_THROW(files.delete_file(dir / "test"), OperationFailed);
+}
+
+TEST_F(FilesTest, LockFailsWhileAnotherProcessHoldsOne) {
+  std::string path = dir / "events.krw";
+  write_text(path, "1999\r\n");
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fd = ::open(path.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    char byte = ::fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : 'F';
+    (void)!::write(locked[1], &byte, 1);
+    (void)!::read(release[0], &byte, 1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'L');
+  {
+    auto file = files.open_for_reading(path);
+    EXPECT_THROW(file->lock_file(), OperationFailed);
+  }
+  (void)!::write(release[1], "x", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+
+  auto file = files.open_for_reading(path);
+  EXPECT_NO_THROW(file->lock_file());
+  EXPECT_NO_THROW(file->unlock_file());
+}
+
+}  // namespace
+}  // namespace kw

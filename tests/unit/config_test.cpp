@@ -1,0 +1,131 @@
+#include "common/config.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/fakes/memory_platform.h"
+#include "tests/unit/sample_config.h"
+
+namespace kw {
+namespace {
+
+using testing::MemoryPlatform;
+
+TEST(FindConfigDir, TakesTheFirstUpperCaseEntry) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::string dir;
+  } cases[] = {
+      {{}, "/etc/kronwave/"},
+      {{"PATH=/bin", "KRONWAVE="}, "/etc/kronwave/"},
+      {{"KRONWAVE=/d/time"}, "/d/time/"},
+      {{"KRONWAVE=/d/time/"}, "/d/time/"},
+      {{"KRONWAVE=D:\\TIME\\"}, "D:\\TIME\\"},
+      {{"kronwave=/lower", "KRONWAVE=/upper"}, "/upper/"},
+      {{"KRONWAVE =/blank", "KRONWAVE=/first", "KRONWAVE=/second"}, "/first/"},
+      {{"KRONWAVEX=/x"}, "/etc/kronwave/"},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform platform;
+    platform.system.environment = c.environment;
+    EXPECT_EQ(find_config_dir(platform.system), c.dir);
+  }
+}
+
+TEST(LoadConfig, ReadsOneGroupAndRewritesItByteForByte) {
+  MemoryPlatform platform;
+  platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+  ConfigFile config = load_config(platform.files, "/cfg/");
+  EXPECT_EQ(config.line(1), "Type of Time  (S/W)= W");
+  EXPECT_EQ(config_value(config, LINE_VERSION), "1.31");
+  save_config(platform.files, "/cfg/", config);
+  EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text());
+}
+
+TEST(LoadConfig, LastWholeGroupCounts) {
+  std::string text = sample_config_text();
+  std::string second = text;
+  second.replace(second.find("= W"), 3, "= S");
+  ConfigFile config = read_config_text(text + second);
+  EXPECT_EQ(config.line(1), "Type of Time  (S/W)= S");
+}
+
+TEST(LoadConfig, GroupCutShortFails) {
+  std::string text = sample_config_text();
+  std::string without_last = text.substr(0, text.rfind("Sharemode"));
+  EXPECT_THROW(read_config_text(without_last), OperationFailed);
+  // A comma splits a value into two items and the last group runs short.
+  std::string with_comma = text;
+  with_comma.replace(with_comma.find("= scan"), 6, "= scan,now");
+  EXPECT_THROW(read_config_text(with_comma + text), OperationFailed);
+}
+
+TEST(LoadConfig, EmptyFileLeavesEveryLineEmpty) {
+  ConfigFile config = read_config_text("");
+  for (const std::string& line : config.lines) EXPECT_EQ(line, "");
+}
+
+TEST(LoadConfig, MissingFileFails) {
+  MemoryPlatform platform;
+  EXPECT_THROW(load_config(platform.files, "/cfg/"), OperationFailed);
+}
+
+TEST(ConfigValue, FromColumn22AndTrailingBlanksLost) {
+  std::string text = sample_config_text();
+  text.replace(text.find("= 1.31"), 6, "= 1.31  ");
+  ConfigFile config = read_config_text(text);
+  EXPECT_EQ(config_value(config, LINE_VERSION), "1.31");
+  EXPECT_EQ(config_value(config, LINE_LOG_NAME), "");
+}
+
+TEST(SetConfigLine, KeyFieldAndValue) {
+  ConfigFile config = read_config_text(sample_config_text());
+  set_config_line(config, LINE_CLOCK_TYPE, "S");
+  EXPECT_EQ(config.line(1), "Type of Time  (S/W)= S");
+  set_config_line_own_value(config, LINE_LOG_NAME);
+  EXPECT_EQ(config.line(18), "Logsystem Name     = ");
+  config.line(3) = "Version            = 1.31x";
+  EXPECT_NE(config_text(config).find("Version            = 1.31\r\n"), std::string::npos);
+}
+
+TEST(SaveConfig, FailedWriteKeepsTheOldFile) {
+  MemoryPlatform platform;
+  platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+  platform.files.unwritable.insert("/cfg/Kronwave.cfg");
+  ConfigFile config = read_config_text(sample_config_text());
+  set_config_line(config, LINE_CLOCK_TYPE, "S");
+  EXPECT_THROW(save_config(platform.files, "/cfg/", config), OperationFailed);
+  EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text());
+}
+
+ConfigFile with_line(int n, std::string text) {
+  ConfigFile config = read_config_text(sample_config_text());
+  config.line(n) = std::move(text);
+  return config;
+}
+
+TEST(CheckConfigColumns, ToolTestsEveryLine) {
+  EXPECT_FALSE(check_config_columns(read_config_text(sample_config_text()), Program::tool).fatal);
+  EXPECT_TRUE(check_config_columns(with_line(15, "Type Date for Virus = W1"), Program::tool).fatal);
+  EXPECT_TRUE(check_config_columns(read_config_text(""), Program::tool).fatal);
+}
+
+TEST(CheckConfigColumns, GuardPrintsABadLineAmongTenToEighteen) {
+  ColumnCheck middle =
+      check_config_columns(with_line(15, "Type Date for Virus W1"), Program::guard);
+  EXPECT_FALSE(middle.fatal);
+  EXPECT_EQ(middle.line_to_print, "Type Date for Virus W1");
+
+  ConfigFile two_bad = with_line(12, "Zone Time +1");
+  two_bad.line(16) = "Virus scan";
+  EXPECT_EQ(check_config_columns(two_bad, Program::guard).line_to_print, "Zone Time +1");
+
+  for (int n : {1, 9, 19, 23}) {
+    ColumnCheck edge = check_config_columns(with_line(n, "no equals sign here"), Program::guard);
+    EXPECT_TRUE(edge.fatal) << n;
+  }
+  ColumnCheck first = check_config_columns(with_line(4, "x"), Program::guard);
+  EXPECT_FALSE(first.line_to_print.has_value());
+}
+
+}  // namespace
+}  // namespace kw
