@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 tools/setup
 
 build=build
-flags=(-DKW_WERROR=ON)
+flags=(-DKW_WERROR=ON -DKW_TESTS=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
   flags+=(-DKW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)

@@ -2,7 +2,6 @@
 // are accepted silently, anything else shows how it is called.
 #include <unistd.h>
 
-#include <cstring>
 #include <string_view>
 
 namespace {

@@ -71,8 +71,8 @@ void set_system_clock(time_t seconds, long nanoseconds) {
   }
 }
 
-// The whole text of a file, or nothing when it does not exist.
-bool read_whole_file(const std::string& path, std::string& text) {
+// Reads the whole text of the clock file; false when it does not exist.
+bool read_clock_text(const std::string& path, std::string& text) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
@@ -131,7 +131,7 @@ FileClock::FileClock(std::string path) : path_(std::move(path)) {}
 
 ClockFileLine FileClock::read_file() const {
   std::string text;
-  if (!read_whole_file(path_, text)) return ClockFileLine{};
+  if (!read_clock_text(path_, text)) return ClockFileLine{};
   auto line = parse_clock_file(text);
   if (!line) {
     throw PlatformError("the clock file " + path_ +

@@ -2,8 +2,6 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include <regex>
-
 #include "common/error_path.h"
 #include "linux/clock.h"
 #include "linux/clock_forms.h"
@@ -85,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClockFileTest, FileThatCannotBeUnderstoodNamesTheFile) {
   for (const char* text :
        {"", "\n", "2024-13-01 00:00:00\n", "2023-02-29 10:00:00\n", "2024-01-01 24:00:00\n",
-        "2024-01-01 10:00:00.5\n", "2024-1-01 10:00:00\n", "2024-01-01T10:00:00\n", "+\n",
-        "+12a\n", "12\n", "yesterday\n"}) {
+        "2024-01-01 10:00:00.5\n", "2024-1-01 10:00:00\n", "2024-01-01T10:00:00\n", "+\n", "+12a\n",
+        "12\n", "yesterday\n"}) {
     write_text(path, text);
     try {
       make_clock(path.c_str());
@@ -102,7 +100,8 @@ TEST_F(ClockFileTest, RunningClockShowsLocalTimePlusItsOffset) {
     write_text(path, (offset < 0 ? "" : "+") + std::to_string(offset) + "\n");
     auto clock = make_clock(path.c_str());
     EXPECT_EQ(clock->clock_date_text(), system_date_text(static_cast<time_t>(offset)));
-    EXPECT_LE(time_distance(clock->clock_time_text(), system_time_text(static_cast<time_t>(offset))), 1);
+    EXPECT_LE(
+        time_distance(clock->clock_time_text(), system_time_text(static_cast<time_t>(offset))), 1);
   }
 }
 
@@ -122,7 +121,7 @@ TEST_F(ClockFileTest, ClockFileIsReadAgainAtEveryReading) {
 TEST_F(ClockFileTest, SettingStoppedClockKeepsItStopped) {
   write_text(path, "2024-03-31 01:59:59.75\n");
   auto clock = make_clock(path.c_str());
-  clock->set_clock_date("4/1/24");
+  clock->set_clock_date("4/1/2024");
   EXPECT_EQ(read_text(path), "2024-04-01 01:59:59.75\n");
   clock->set_clock_time("3.4");
   EXPECT_EQ(read_text(path), "2024-04-01 03:04:00\n");
@@ -140,7 +139,9 @@ TEST_F(ClockFileTest, SettingRunningClockGivesOffsetThatShowsNewInstant) {
   auto clock = make_clock(path.c_str());  // no file yet: running, offset +0
   clock->set_clock_date("12-24-2031");
   clock->set_clock_time("18:30");
-  EXPECT_TRUE(std::regex_match(read_text(path), std::regex("[+-][0-9]+\n")));
+  std::string text = read_text(path);
+  EXPECT_TRUE((text[0] == '+' || text[0] == '-') && text.back() == '\n') << text;
+  EXPECT_EQ(text.find_first_not_of("0123456789", 1), text.size() - 1) << text;
   EXPECT_EQ(clock->clock_date_text(), "12-24-2031");
   EXPECT_LE(time_distance(clock->clock_time_text(), "18:30:00"), 1);
 }
@@ -180,9 +181,9 @@ TEST(SetDateForm, AcceptsMonthDayYearForms) {
 
 TEST(SetDateForm, RefusesEverythingElse) {
   for (const char* text :
-       {"", "1-1", "2-29-2023", "2-29-2100", "4-31-2000", "13-1-2000", "0-1-2000", "1-0-2000",
-        "1-32-2000", "1-1-1979", "1-1-79", "1-1-2100", "1-1-200", "1-1-02000", "001-1-2000",
-        "1.1.2000", " 1-1-2000", "1-1-2000 ", "a-1-2000", "1--1-2000"}) {
+       {"",           "1-1",       "2-29-2023", "2-29-2100", "4-31-2000", "13-1-2000", "0-1-2000",
+        "1-0-2000",   "1-32-2000", "1-1-1979",  "1-1-79",    "1-1-2100",  "1-1-200",   "1-1-02000",
+        "001-1-2000", "1.1.2000",  " 1-1-2000", "1-1-2000 ", "a-1-2000",  "1--1-2000"}) {
     EXPECT_EQ(parse_set_date(text), std::nullopt) << text;
   }
 }
@@ -192,9 +193,9 @@ TEST(SetTimeForm, AcceptsHoursMinutesAndSeconds) {
     const char* text;
     TimeOfDay time;
   };
-  for (const Case& c : {Case{"7", {7, 0, 0}}, Case{"0", {0, 0, 0}}, Case{"7:5", {7, 5, 0}},
-                        Case{"07:05:09", {7, 5, 9}}, Case{"23.59.59", {23, 59, 59}},
-                        Case{"7.5:9", {7, 5, 9}}}) {
+  for (const Case& c :
+       {Case{"7", {7, 0, 0}}, Case{"0", {0, 0, 0}}, Case{"7:5", {7, 5, 0}},
+        Case{"07:05:09", {7, 5, 9}}, Case{"23.59.59", {23, 59, 59}}, Case{"7.5:9", {7, 5, 9}}}) {
     EXPECT_EQ(parse_set_time(c.text), c.time) << c.text;
   }
 }

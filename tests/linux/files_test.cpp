@@ -28,6 +28,21 @@ int entries_in(const std::string& dir) {
   return count;
 }
 
+// Whether a child process gets a shared lock of the whole file.
+bool another_process_can_lock(const std::string& path) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    ::_exit(::fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class FilesTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -117,8 +132,10 @@ TEST_F(FilesTest, LockFailsWhileAnotherProcessHoldsOne) {
   for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
 
   auto file = files.open_for_reading(path);
-  EXPECT_NO_THROW(file->lock_file());
-  EXPECT_NO_THROW(file->unlock_file());
+  ASSERT_NO_THROW(file->lock_file());
+  EXPECT_FALSE(another_process_can_lock(path));
+  file->unlock_file();
+  EXPECT_TRUE(another_process_can_lock(path));
 }
 
 }  // namespace

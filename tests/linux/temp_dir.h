@@ -22,8 +22,9 @@ class TempDir {
   }
   ~TempDir() {
     ::nftw(
-        path_.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); },
-        16, FTW_DEPTH | FTW_PHYS);
+        path_.c_str(),
+        [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name); }, 16,
+        FTW_DEPTH | FTW_PHYS);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -65,7 +66,8 @@ inline std::string read_text(const std::string& path) {
   std::string text;
   char buffer[4096];
   ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
   ::close(fd);
   return text;
 }

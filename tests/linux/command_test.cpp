@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "common/error_path.h"
+#include "linux/command_line.h"
+#include "linux/system.h"
+#include "tests/linux/temp_dir.h"
+
+extern char** environ;
+
+namespace kw {
+namespace {
+
+using testing::exists;
+using testing::InDirectory;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+TEST(CommandLine, InterpreterPrefixesComeOffOneAfterTheOther) {
+  struct Case {
+    const char* line;
+    const char* rest;
+  };
+  for (const Case& c :
+       {Case{"Command /c bootgate /dis > test", "bootgate /dis > test"},
+        Case{"COMMAND.COM /C echo hi", "echo hi"},
+        Case{"command /c command.com /c  type x", "type x"},
+        Case{"echo command /c x", "echo command /c x"}, Case{"commandx /c y", "commandx /c y"},
+        Case{"command /cx", "command /cx"}}) {
+    EXPECT_EQ(without_interpreter_prefixes(c.line), c.rest) << c.line;
+  }
+}
+
+TEST(CommandLine, TypeFollowedByBlankIsTheBuiltInDisplay) {
+  EXPECT_EQ(typed_file_name("TYPE  C:\\fest.txt "), "C:\\fest.txt");
+  EXPECT_EQ(typed_file_name("type\tnotes"), "notes");
+  for (const char* line : {"type", "typed x", "echo type x", "/bin/type x"}) {
+    EXPECT_EQ(typed_file_name(line), std::nullopt) << line;
+  }
+}
+
+TEST(CommandLine, RedirectionsIntoTheScratchFileAreFound) {
+  struct Case {
+    const char* line;
+    std::vector<TextSpan> spans;
+  };
+  for (const Case& c :
+       {Case{"bootgate /dis > test", {{16, 4}}}, Case{"x >TEST", {{3, 4}}},
+        Case{"x >> Test; y 2>test", {{5, 4}, {15, 4}}}, Case{"x > ./test", {{6, 4}}},
+        Case{"x > tests", {}}, Case{"test > out", {}}, Case{"x 2>&1", {}}}) {
+    EXPECT_EQ(scratch_redirections(c.line), c.spans) << c.line;
+  }
+}
+
+TEST(CommandTail, ArgumentsJoinedLeadingBlanksOffLettersUpperCased) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* tail;
+  };
+  for (const Case& c :
+       {Case{{"kw", "/t", "?"}, "/T ?"}, Case{{"kw", "/t ?"}, "/T ?"},
+        Case{{"kw", "  -krw  x"}, "-KRW  X"}, Case{{"kw"}, ""}, Case{{"kw", "ä-s"}, "ä-S"}}) {
+    std::vector<char*> argv;
+    for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+    EXPECT_EQ(command_tail_of(static_cast<int>(argv.size()), argv.data()), c.tail);
+  }
+}
+
+TEST(Environment, EntriesInOrderThenEmpty) {
+  LinuxSystem system(0, nullptr, nullptr, STDOUT_FILENO);
+  int count = 0;
+  while (environ[count] != nullptr) ++count;
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(system.environment_entry(1), environ[0]);
+  EXPECT_EQ(system.environment_entry(count), environ[count - 1]);
+  EXPECT_EQ(system.environment_entry(count + 1), "");
+}
+
+class RunCommandTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  InDirectory in_dir{dir.path()};
+  std::string output_path = dir / "stdout";
+  int output_fd = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  LinuxSystem system{0, nullptr, nullptr, output_fd};
+
+  ~RunCommandTest() override { ::close(output_fd); }
+};
+
+TEST_F(RunCommandTest, TypeCopiesTheFileUpToCtrlZ) {
+  write_text(dir / "Fest.txt", "Happy day\r\n\x1aignored");
+  system.run_command("command /c type FEST.TXT");
+  EXPECT_EQ(read_text(output_path), "Happy day\r\n");
+  EXPECT_THROW(system.run_command("type missing.txt"), OperationFailed);
+}
+
+TEST_F(RunCommandTest, OtherLinesRunThroughTheShellWhateverTheirStatus) {
+  system.run_command("Command /c echo one; exit 3");
+  system.run_command("no-such-program-here 2>/dev/null");
+  EXPECT_EQ(read_text(output_path), "one\n");
+}
+
+TEST_F(RunCommandTest, RedirectionIntoScratchFileUsesExistingEntry) {
+  write_text(dir / "TEST", "");
+  system.run_command("command /c echo out > test");
+  EXPECT_EQ(read_text(dir / "TEST"), "out\n");
+  EXPECT_FALSE(exists(dir / "test"));
+}
+
+TEST_F(RunCommandTest, ScratchFileThatIsSymbolicLinkRefusesTheCommand) {
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "test").c_str()), 0);
+  EXPECT_THROW(system.run_command("command /c echo out > test"), OperationFailed);
+  EXPECT_FALSE(exists(dir / "victim"));
+}
+
+}  // namespace
+}  // namespace kw

@@ -1,0 +1,69 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "common/error_path.h"
+#include "linux/linux_platform.h"
+#include "tests/linux/temp_dir.h"
+
+namespace kw {
+namespace {
+
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+bool program_ran = false;
+
+// Runs run_program with standard error going to a file; gives what it wrote.
+std::string standard_error_of(const TempDir& dir, void (*program)(Platform&)) {
+  std::string path = dir / "stderr";
+  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int saved = ::dup(STDERR_FILENO);
+  ::dup2(file, STDERR_FILENO);
+  char name[] = "kronwave";
+  char* argv[] = {name, nullptr};
+  program_ran = false;
+  int status = run_program(1, argv, program);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  ::close(file);
+  EXPECT_EQ(status, 0);
+  return read_text(path);
+}
+
+class RunProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("KRONWAVE_CLOCK", clock_path.c_str(), 1); }
+  void TearDown() override { ::unsetenv("KRONWAVE_CLOCK"); }
+  TempDir dir;
+  std::string clock_path = dir / "clock";
+};
+
+TEST_F(RunProgramTest, ClockFileThatCannotBeUnderstoodEndsBeforeTheProgram) {
+  write_text(clock_path, "noon\n");
+  std::string error = standard_error_of(dir, [](Platform&) { program_ran = true; });
+  EXPECT_FALSE(program_ran);
+  EXPECT_NE(error.find(clock_path), std::string::npos);
+  EXPECT_EQ(error.find('\n'), error.size() - 1);
+}
+
+TEST_F(RunProgramTest, ProgramEndIsANormalEnd) {
+  std::string error = standard_error_of(dir, [](Platform& os) {
+    program_ran = true;
+    os.clock.clock_date_text();
+    end_program();
+  });
+  EXPECT_TRUE(program_ran);
+  EXPECT_EQ(error, "");
+}
+
+TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
+  std::string error =
+      standard_error_of(dir, [](Platform& os) { os.files.delete_file("/nonexistent/x"); });
+  EXPECT_EQ(error.find('\n'), error.size() - 1);
+}
+
+}  // namespace
+}  // namespace kw
