@@ -6,8 +6,8 @@
 
 namespace kw {
 
-inline constexpr int normal_foreground = 7;
-inline constexpr int normal_background = 0;
+inline constexpr int NORMAL_FOREGROUND = 7;
+inline constexpr int NORMAL_BACKGROUND = 0;
 
 // Empties the screen and puts the cursor at the top left corner.
 std::string clear_screen_sequence();

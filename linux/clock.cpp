@@ -15,8 +15,8 @@ namespace kw {
 
 namespace {
 
-constexpr long nanoseconds_per_hundredth = 10'000'000;
-constexpr int tm_base_year = 1900;
+constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
+constexpr int TM_BASE_YEAR = 1900;
 
 struct timespec system_now() {
   struct timespec now {};
@@ -28,9 +28,9 @@ ClockInstant local_instant(time_t seconds, long nanoseconds) {
   struct tm local {};
   localtime_r(&seconds, &local);
   ClockInstant instant;
-  instant.date = {local.tm_year + tm_base_year, local.tm_mon + 1, local.tm_mday};
+  instant.date = {local.tm_year + TM_BASE_YEAR, local.tm_mon + 1, local.tm_mday};
   instant.time = {local.tm_hour, local.tm_min, local.tm_sec};
-  instant.hundredths = static_cast<int>(nanoseconds / nanoseconds_per_hundredth);
+  instant.hundredths = static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH);
   return instant;
 }
 
@@ -38,7 +38,7 @@ ClockInstant local_instant(time_t seconds, long nanoseconds) {
 // system cannot represent it.
 time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
   struct tm local {};
-  local.tm_year = date.year - tm_base_year;
+  local.tm_year = date.year - TM_BASE_YEAR;
   local.tm_mon = date.month - 1;
   local.tm_mday = date.day;
   local.tm_hour = time.hour;

@@ -6,12 +6,12 @@ namespace kw {
 
 namespace {
 
-constexpr int months_in_year = 12;
-constexpr int hours_in_day = 24;
-constexpr int minutes_in_hour = 60;
-constexpr int seconds_in_minute = 60;
-constexpr int hundredths_rounding_up = 50;
-constexpr int century_of_two_digit_years = 1900;
+constexpr int MONTHS_IN_YEAR = 12;
+constexpr int HOURS_IN_DAY = 24;
+constexpr int MINUTES_IN_HOUR = 60;
+constexpr int SECONDS_IN_MINUTE = 60;
+constexpr int HUNDREDTHS_ROUNDING_UP = 50;
+constexpr int CENTURY_OF_TWO_DIGIT_YEARS = 1900;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -31,9 +31,9 @@ std::optional<int> take_number(std::string_view& text, std::size_t min_digits,
   return value;
 }
 
-// Takes one character of `separators` from the front of `text`.
-bool take_separator(std::string_view& text, std::string_view separators) {
-  if (text.empty() || separators.find(text.front()) == std::string_view::npos) return false;
+// Takes one character of `SEPARATORS` from the front of `text`.
+bool take_separator(std::string_view& text, std::string_view SEPARATORS) {
+  if (text.empty() || SEPARATORS.find(text.front()) == std::string_view::npos) return false;
   text.remove_prefix(1);
   return true;
 }
@@ -43,14 +43,14 @@ bool is_leap_year(int year) {
 }
 
 int days_in_month(int year, int month) {
-  static constexpr int days[months_in_year] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr int days[MONTHS_IN_YEAR] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month == 2 && is_leap_year(year)) return 29;
   return days[month - 1];
 }
 
 bool is_time_of_day(const TimeOfDay& time) {
-  return time.hour >= 0 && time.hour < hours_in_day && time.minute >= 0 &&
-         time.minute < minutes_in_hour && time.second >= 0 && time.second < seconds_in_minute;
+  return time.hour >= 0 && time.hour < HOURS_IN_DAY && time.minute >= 0 &&
+         time.minute < MINUTES_IN_HOUR && time.second >= 0 && time.second < SECONDS_IN_MINUTE;
 }
 
 // Formats a few small numbers into a short text.
@@ -91,8 +91,8 @@ std::optional<long long> parse_offset_line(std::string_view line) {
   if (line.empty() || (line.front() != '+' && line.front() != '-')) return std::nullopt;
   bool negative = line.front() == '-';
   line.remove_prefix(1);
-  constexpr std::size_t max_offset_digits = 12;
-  if (line.empty() || line.size() > max_offset_digits) return std::nullopt;
+  constexpr std::size_t MAX_OFFSET_DIGITS = 12;
+  if (line.empty() || line.size() > MAX_OFFSET_DIGITS) return std::nullopt;
   long long value = 0;
   for (char c : line) {
     if (!is_digit(c)) return std::nullopt;
@@ -112,35 +112,35 @@ std::string_view first_line(std::string_view text) {
 }  // namespace
 
 bool is_calendar_date(const CalendarDate& date) {
-  return date.year >= 1 && date.month >= 1 && date.month <= months_in_year && date.day >= 1 &&
+  return date.year >= 1 && date.month >= 1 && date.month <= MONTHS_IN_YEAR && date.day >= 1 &&
          date.day <= days_in_month(date.year, date.month);
 }
 
 std::optional<CalendarDate> parse_set_date(std::string_view text) {
-  constexpr std::string_view separators = "-/";
+  constexpr std::string_view SEPARATORS = "-/";
   auto month = take_number(text, 1, 2);
-  if (!month || !take_separator(text, separators)) return std::nullopt;
+  if (!month || !take_separator(text, SEPARATORS)) return std::nullopt;
   auto day = take_number(text, 1, 2);
-  if (!day || !take_separator(text, separators)) return std::nullopt;
+  if (!day || !take_separator(text, SEPARATORS)) return std::nullopt;
   std::size_t year_digits = text.size();
   if (year_digits != 2 && year_digits != 4) return std::nullopt;
   auto year = take_number(text, year_digits, year_digits);
   if (!year) return std::nullopt;
-  CalendarDate date{year_digits == 2 ? century_of_two_digit_years + *year : *year, *month, *day};
-  if (date.year < first_settable_year || date.year > last_settable_year) return std::nullopt;
+  CalendarDate date{year_digits == 2 ? CENTURY_OF_TWO_DIGIT_YEARS + *year : *year, *month, *day};
+  if (date.year < FIRST_SETTABLE_YEAR || date.year > LAST_SETTABLE_YEAR) return std::nullopt;
   if (!is_calendar_date(date)) return std::nullopt;
   return date;
 }
 
 std::optional<TimeOfDay> parse_set_time(std::string_view text) {
-  constexpr std::string_view separators = ":.";
+  constexpr std::string_view SEPARATORS = ":.";
   int fields[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     auto field = take_number(text, 1, 2);
     if (!field) return std::nullopt;
     fields[i] = *field;
     if (text.empty()) break;
-    if (i == 2 || !take_separator(text, separators)) return std::nullopt;
+    if (i == 2 || !take_separator(text, SEPARATORS)) return std::nullopt;
   }
   if (!text.empty()) return std::nullopt;
   TimeOfDay time{fields[0], fields[1], fields[2]};
@@ -154,11 +154,11 @@ std::string clock_date_text_of(const ClockInstant& instant) {
 
 std::string clock_time_text_of(const ClockInstant& instant) {
   TimeOfDay shown = instant.time;
-  if (instant.hundredths >= hundredths_rounding_up && ++shown.second == seconds_in_minute) {
+  if (instant.hundredths >= HUNDREDTHS_ROUNDING_UP && ++shown.second == SECONDS_IN_MINUTE) {
     shown.second = 0;
-    if (++shown.minute == minutes_in_hour) {
+    if (++shown.minute == MINUTES_IN_HOUR) {
       shown.minute = 0;
-      if (++shown.hour == hours_in_day) shown.hour = 0;
+      if (++shown.hour == HOURS_IN_DAY) shown.hour = 0;
     }
   }
   return formatted("%02d:%02d:%02d", shown.hour, shown.minute, shown.second);

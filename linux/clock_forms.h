@@ -8,8 +8,8 @@
 
 namespace kw {
 
-inline constexpr int first_settable_year = 1980;
-inline constexpr int last_settable_year = 2099;
+inline constexpr int FIRST_SETTABLE_YEAR = 1980;
+inline constexpr int LAST_SETTABLE_YEAR = 2099;
 
 struct CalendarDate {
   int year = 0;

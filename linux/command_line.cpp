@@ -56,13 +56,13 @@ std::string_view without_interpreter_prefixes(std::string_view line) {
 }
 
 std::optional<std::string_view> typed_file_name(std::string_view line) {
-  constexpr std::string_view type_word = "type";
+  constexpr std::string_view TYPE_WORD = "type";
   line = skip_blanks(line);
-  if (line.size() <= type_word.size() || !is_blank(line[type_word.size()]) ||
-      !same_name_ignoring_case(line.substr(0, type_word.size()), type_word)) {
+  if (line.size() <= TYPE_WORD.size() || !is_blank(line[TYPE_WORD.size()]) ||
+      !same_name_ignoring_case(line.substr(0, TYPE_WORD.size()), TYPE_WORD)) {
     return std::nullopt;
   }
-  return trim_blanks(line.substr(type_word.size()));
+  return trim_blanks(line.substr(TYPE_WORD.size()));
 }
 
 std::vector<TextSpan> scratch_redirections(std::string_view line) {
@@ -79,7 +79,7 @@ std::vector<TextSpan> scratch_redirections(std::string_view line) {
       target.remove_prefix(2);
       at += 2;
     }
-    if (same_name_ignoring_case(target, scratch_file_name)) found.push_back({at, target.size()});
+    if (same_name_ignoring_case(target, SCRATCH_FILE)) found.push_back({at, target.size()});
     at = end;
   }
   return found;

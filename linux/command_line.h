@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kw {
+#include "common/bootgate.h"
 
-inline constexpr std::string_view scratch_file_name = "test";
+namespace kw {
 
 // The line without its leading "command /c " and "command.com /c "
 // prefixes (any case, blanks between the words), one after the other.

@@ -18,10 +18,10 @@ namespace kw {
 namespace {
 
 // How long the rest of an escape sequence may take to follow its ESC.
-constexpr int sequence_wait_ms = 50;
-constexpr int wait_forever = -1;
-constexpr int no_wait = 0;
-constexpr std::size_t longest_sequence = 16;
+constexpr int SEQUENCE_WAIT_MS = 50;
+constexpr int WAIT_FOREVER = -1;
+constexpr int NO_WAIT = 0;
+constexpr std::size_t LONGEST_SEQUENCE = 16;
 
 Key plain_key(unsigned char c) {
   return Key{Key::Kind::key, std::string(1, static_cast<char>(c))};
@@ -51,11 +51,11 @@ void LinuxConsole::print_text(std::string_view text) {
 }
 
 Key LinuxConsole::poll_key() {
-  return next_key(no_wait);
+  return next_key(NO_WAIT);
 }
 
 Key LinuxConsole::wait_key() {
-  return next_key(wait_forever);
+  return next_key(WAIT_FOREVER);
 }
 
 LinuxConsole::Read LinuxConsole::read_byte(int timeout_ms, unsigned char& byte) {
@@ -69,7 +69,7 @@ LinuxConsole::Read LinuxConsole::read_byte(int timeout_ms, unsigned char& byte) 
     ssize_t got = ::read(keyboard_.fd(), &byte, 1);
     if (got == 1) return Read::byte;
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-      if (timeout_ms == no_wait) return Read::none;
+      if (timeout_ms == NO_WAIT) return Read::none;
       continue;
     }
     return Read::ended;
@@ -97,7 +97,7 @@ Key LinuxConsole::next_key(int timeout_ms) {
 Key LinuxConsole::pipe_key(unsigned char first) {
   if (first != 0) return plain_key(first);
   unsigned char second = 0;
-  if (read_byte(wait_forever, second) != Read::byte) {
+  if (read_byte(WAIT_FOREVER, second) != Read::byte) {
     input_ended_ = true;
     return ended_key();
   }
@@ -105,28 +105,28 @@ Key LinuxConsole::pipe_key(unsigned char first) {
 }
 
 Key LinuxConsole::terminal_key(unsigned char first) {
-  if (first == 0) return extended_key(scan_code::ctrl_at);
-  if (first == escape_char) return escape_key();
+  if (first == 0) return extended_key(scan_code::CTRL_AT);
+  if (first == ESCAPE_CHAR) return escape_key();
   return plain_key(first);
 }
 
 Key LinuxConsole::escape_key() {
   unsigned char intro = 0;
-  if (read_byte(sequence_wait_ms, intro) != Read::byte) return plain_key(escape_char);
-  if (intro != csi_intro && intro != ss3_intro) {
+  if (read_byte(SEQUENCE_WAIT_MS, intro) != Read::byte) return plain_key(ESCAPE_CHAR);
+  if (intro != CSI_INTRO && intro != SS3_INTRO) {
     pending_ = intro;
-    return plain_key(escape_char);
+    return plain_key(ESCAPE_CHAR);
   }
   std::string sequence(1, static_cast<char>(intro));
   unsigned char c = 0;
-  while (sequence.size() < longest_sequence && read_byte(sequence_wait_ms, c) == Read::byte) {
+  while (sequence.size() < LONGEST_SEQUENCE && read_byte(SEQUENCE_WAIT_MS, c) == Read::byte) {
     sequence += static_cast<char>(c);
     bool linux_console_function_key = sequence == "[[";
-    if (intro == ss3_intro || (ends_csi(c) && !linux_console_function_key)) {
+    if (intro == SS3_INTRO || (ends_csi(c) && !linux_console_function_key)) {
       return extended_key(scan_code_of_sequence(sequence));
     }
   }
-  return extended_key(scan_code::unknown);
+  return extended_key(scan_code::UNKNOWN);
 }
 
 void LinuxConsole::write_to_terminal(std::string_view text) {

@@ -16,7 +16,7 @@ namespace kw {
 
 namespace {
 
-constexpr mode_t created_file_mode = 0666;
+constexpr mode_t CREATED_FILE_MODE = 0666;
 
 [[noreturn]] void fail(const std::string& what, const std::string& path) {
   throw OperationFailed(what + " " + path + ": " + std::strerror(errno));
@@ -36,7 +36,7 @@ void read_into(int fd, const std::string& path, std::string& contents) {
 }
 
 void write_through(const std::string& path, int flags, std::string_view text) {
-  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, created_file_mode);
+  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, CREATED_FILE_MODE);
   if (fd < 0) fail("cannot open", path);
   int error = write_all(fd, text) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -66,7 +66,7 @@ std::string directory_of(const std::string& path) {
 mode_t new_file_mode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  return created_file_mode & ~mask;
+  return CREATED_FILE_MODE & ~mask;
 }
 
 void sync_directory(const std::string& directory) {

@@ -7,28 +7,28 @@
 namespace kw {
 
 namespace scan_code {
-inline constexpr unsigned char f1 = 59;  // F1 to F10 follow each other
-inline constexpr unsigned char f10 = 68;
-inline constexpr unsigned char home = 71;
-inline constexpr unsigned char up = 72;
-inline constexpr unsigned char page_up = 73;
-inline constexpr unsigned char left = 75;
-inline constexpr unsigned char right = 77;
-inline constexpr unsigned char end = 79;
-inline constexpr unsigned char down = 80;
-inline constexpr unsigned char page_down = 81;
-inline constexpr unsigned char insert = 82;
-inline constexpr unsigned char del = 83;
-inline constexpr unsigned char f11 = 133;
-inline constexpr unsigned char f12 = 134;
-inline constexpr unsigned char ctrl_at = 3;  // the key that gives code 0 on a terminal
+inline constexpr unsigned char F1 = 59;  // F1 to F10 follow each other
+inline constexpr unsigned char F10 = 68;
+inline constexpr unsigned char HOME = 71;
+inline constexpr unsigned char UP = 72;
+inline constexpr unsigned char PAGE_UP = 73;
+inline constexpr unsigned char LEFT = 75;
+inline constexpr unsigned char RIGHT = 77;
+inline constexpr unsigned char END = 79;
+inline constexpr unsigned char DOWN = 80;
+inline constexpr unsigned char PAGE_DOWN = 81;
+inline constexpr unsigned char INSERT = 82;
+inline constexpr unsigned char DEL = 83;
+inline constexpr unsigned char F11 = 133;
+inline constexpr unsigned char F12 = 134;
+inline constexpr unsigned char CTRL_AT = 3;  // the key that gives code 0 on a terminal
 // Any sequence of no key above; no PC key has this code.
-inline constexpr unsigned char unknown = 255;
+inline constexpr unsigned char UNKNOWN = 255;
 }  // namespace scan_code
 
-inline constexpr char escape_char = 27;
-inline constexpr char csi_intro = '[';
-inline constexpr char ss3_intro = 'O';
+inline constexpr char ESCAPE_CHAR = 27;
+inline constexpr char CSI_INTRO = '[';
+inline constexpr char SS3_INTRO = 'O';
 
 // True when `c` ends a control sequence that began with ESC "[".
 inline bool ends_csi(unsigned char c) {

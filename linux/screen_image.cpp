@@ -8,11 +8,11 @@ namespace kw {
 
 namespace {
 
-constexpr std::size_t header_size = 7;
-constexpr std::size_t segment_at = 1;
-constexpr std::size_t offset_at = 3;
-constexpr std::size_t length_at = 5;
-constexpr int bytes_per_cell = 2;
+constexpr std::size_t HEADER_SIZE = 7;
+constexpr std::size_t SEGMENT_AT = 1;
+constexpr std::size_t OFFSET_AT = 3;
+constexpr std::size_t LENGTH_AT = 5;
+constexpr int BYTES_PER_CELL = 2;
 
 unsigned word_at(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]) |
@@ -20,8 +20,8 @@ unsigned word_at(std::string_view bytes, std::size_t at) {
 }
 
 ScreenCell& cell_at(std::vector<ScreenRow>& rows, int cell_index) {
-  int row = cell_index / screen_columns;
-  int column = cell_index % screen_columns;
+  int row = cell_index / SCREEN_COLUMNS;
+  int column = cell_index % SCREEN_COLUMNS;
   if (rows.empty() || rows.back().row != row) rows.push_back(ScreenRow{row, column, {}});
   ScreenRow& current = rows.back();
   std::size_t index = static_cast<std::size_t>(column - current.first_column);
@@ -32,21 +32,21 @@ ScreenCell& cell_at(std::vector<ScreenRow>& rows, int cell_index) {
 }  // namespace
 
 std::vector<ScreenRow> screen_image_rows(std::string_view file_contents) {
-  if (file_contents.size() < header_size) throw OperationFailed("the screen image is too short");
-  unsigned segment = word_at(file_contents, segment_at);
-  unsigned offset = word_at(file_contents, offset_at);
-  unsigned length = word_at(file_contents, length_at);
-  if (segment != colour_text_segment && segment != mono_text_segment) {
+  if (file_contents.size() < HEADER_SIZE) throw OperationFailed("the screen image is too short");
+  unsigned segment = word_at(file_contents, SEGMENT_AT);
+  unsigned offset = word_at(file_contents, OFFSET_AT);
+  unsigned length = word_at(file_contents, LENGTH_AT);
+  if (segment != COLOUR_TEXT_SEGMENT && segment != MONO_TEXT_SEGMENT) {
     throw OperationFailed("the screen image is not one of the text display");
   }
-  std::string_view image = file_contents.substr(header_size);
+  std::string_view image = file_contents.substr(HEADER_SIZE);
   if (image.size() < length) throw OperationFailed("the screen image is shorter than its length");
   std::vector<ScreenRow> rows;
   for (unsigned i = 0; i < length; ++i) {
     unsigned address = offset + i;
-    ScreenCell& cell = cell_at(rows, static_cast<int>(address / bytes_per_cell));
+    ScreenCell& cell = cell_at(rows, static_cast<int>(address / BYTES_PER_CELL));
     auto byte = static_cast<unsigned char>(image[i]);
-    if (address % bytes_per_cell == 0) {
+    if (address % BYTES_PER_CELL == 0) {
       cell.character = byte;
     } else {
       cell.attribute = byte;
@@ -67,9 +67,9 @@ std::string screen_rows_as_lines(const std::vector<ScreenRow>& rows) {
 }
 
 std::string screen_rows_as_drawing(const std::vector<ScreenRow>& rows) {
-  constexpr int foreground_bits = 0x0F;
-  constexpr int background_shift = 4;
-  constexpr int background_bits = 0x07;
+  constexpr int FOREGROUND_BITS = 0x0F;
+  constexpr int BACKGROUND_SHIFT = 4;
+  constexpr int BACKGROUND_BITS = 0x07;
   std::string text;
   int attribute = -1;
   for (const ScreenRow& row : rows) {
@@ -77,13 +77,13 @@ std::string screen_rows_as_drawing(const std::vector<ScreenRow>& rows) {
     for (const ScreenCell& cell : row.cells) {
       if (cell.attribute != attribute) {
         attribute = cell.attribute;
-        text += colour_sequence(attribute & foreground_bits,
-                                (attribute >> background_shift) & background_bits);
+        text += colour_sequence(attribute & FOREGROUND_BITS,
+                                (attribute >> BACKGROUND_SHIFT) & BACKGROUND_BITS);
       }
       append_code_page_437(text, cell.character);
     }
   }
-  text += colour_sequence(normal_foreground, normal_background);
+  text += colour_sequence(NORMAL_FOREGROUND, NORMAL_BACKGROUND);
   return text;
 }
 

@@ -10,9 +10,9 @@
 
 namespace kw {
 
-inline constexpr unsigned colour_text_segment = 0xB800;
-inline constexpr unsigned mono_text_segment = 0xB000;
-inline constexpr int screen_columns = 80;
+inline constexpr unsigned COLOUR_TEXT_SEGMENT = 0xB800;
+inline constexpr unsigned MONO_TEXT_SEGMENT = 0xB000;
+inline constexpr int SCREEN_COLUMNS = 80;
 
 struct ScreenCell {
   unsigned char character = ' ';

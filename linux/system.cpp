@@ -21,9 +21,9 @@ namespace kw {
 
 namespace {
 
-constexpr char end_of_text_file = 26;
-constexpr int exec_failed_status = 127;
-constexpr const char* shell_path = "/bin/sh";
+constexpr char END_OF_TEXT_FILE = 26;
+constexpr int EXEC_FAILED_STATUS = 127;
+constexpr const char* SHELL_PATH = "/bin/sh";
 
 bool is_symbolic_link(const std::string& path) {
   struct stat info {};
@@ -36,7 +36,7 @@ std::string with_checked_scratch_file(std::string_view line) {
   std::vector<TextSpan> spans = scratch_redirections(line);
   std::string result(line);
   if (spans.empty()) return result;
-  std::string scratch = resolve_file_name(scratch_file_name);
+  std::string scratch = resolve_file_name(SCRATCH_FILE);
   if (is_symbolic_link(scratch)) {
     throw OperationFailed("the scratch file " + scratch + " is a symbolic link");
   }
@@ -91,7 +91,7 @@ void LinuxSystem::run_command(std::string_view line) {
 
 void LinuxSystem::show_file(std::string_view name) {
   std::string contents = read_whole_file(resolve_file_name(name));
-  std::size_t end = contents.find(end_of_text_file);
+  std::size_t end = contents.find(END_OF_TEXT_FILE);
   if (end != std::string::npos) contents.resize(end);
   write_all(output_fd_, contents);
 }
@@ -111,10 +111,10 @@ void LinuxSystem::run_shell(const std::string& line) {
     ::close(report[0]);
     reset_signals_for_child();
     if (output_fd_ != STDOUT_FILENO) ::dup2(output_fd_, STDOUT_FILENO);
-    ::execl(shell_path, "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    ::execl(SHELL_PATH, "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     int error = errno;
     write_all(report[1], std::string_view(reinterpret_cast<const char*>(&error), sizeof error));
-    ::_exit(exec_failed_status);
+    ::_exit(EXEC_FAILED_STATUS);
   }
   ::close(report[1]);
   int error = 0;

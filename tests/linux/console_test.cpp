@@ -76,27 +76,27 @@ TEST(KeySequences, TerminalSequencesBecomePcScanCodes) {
     const char* sequence;
     unsigned char code;
   };
-  for (const Case& c : {Case{"[A", scan_code::up},
-                        Case{"OB", scan_code::down},
-                        Case{"[1;5C", scan_code::right},
-                        Case{"[D", scan_code::left},
-                        Case{"[H", scan_code::home},
-                        Case{"OF", scan_code::end},
-                        Case{"[4~", scan_code::end},
-                        Case{"[5~", scan_code::page_up},
-                        Case{"[6~", scan_code::page_down},
-                        Case{"[2~", scan_code::insert},
-                        Case{"[3~", scan_code::del},
+  for (const Case& c : {Case{"[A", scan_code::UP},
+                        Case{"OB", scan_code::DOWN},
+                        Case{"[1;5C", scan_code::RIGHT},
+                        Case{"[D", scan_code::LEFT},
+                        Case{"[H", scan_code::HOME},
+                        Case{"OF", scan_code::END},
+                        Case{"[4~", scan_code::END},
+                        Case{"[5~", scan_code::PAGE_UP},
+                        Case{"[6~", scan_code::PAGE_DOWN},
+                        Case{"[2~", scan_code::INSERT},
+                        Case{"[3~", scan_code::DEL},
                         Case{"OP", 59},
                         Case{"[[E", 63},
                         Case{"[15~", 63},
                         Case{"[17~", 64},
                         Case{"[21~", 68},
-                        Case{"[23~", scan_code::f11},
-                        Case{"[24~", scan_code::f12},
-                        Case{"[99~", scan_code::unknown},
-                        Case{"[Z", scan_code::unknown},
-                        Case{"Ox", scan_code::unknown}}) {
+                        Case{"[23~", scan_code::F11},
+                        Case{"[24~", scan_code::F12},
+                        Case{"[99~", scan_code::UNKNOWN},
+                        Case{"[Z", scan_code::UNKNOWN},
+                        Case{"Ox", scan_code::UNKNOWN}}) {
     EXPECT_EQ(scan_code_of_sequence(c.sequence), c.code) << c.sequence;
   }
 }

@@ -127,7 +127,7 @@ TEST_F(PseudoTerminalTest, KeysAreDecodedInRawModeAndSettingsRestoredAtTheEnd) {
   type("x");
   EXPECT_EQ(next_report(), "x");
   type("\x1b[A");
-  EXPECT_EQ(next_report(), std::string({'\0', static_cast<char>(scan_code::up)}));
+  EXPECT_EQ(next_report(), std::string({'\0', static_cast<char>(scan_code::UP)}));
   type("\x1b");
   EXPECT_EQ(next_report(), "\x1b");
   type("\r");
