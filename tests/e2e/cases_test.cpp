@@ -1,5 +1,6 @@
 // Runs every case of tests/e2e/cases/*.case against the built programs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -50,6 +51,8 @@ TEST_P(EndToEnd, LeavesWhatTheCaseExpects) {
   box.prepare(c, base_config());
   RunResult result = box.run(c);
   ASSERT_FALSE(result.timed_out) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(result.wait_status) && WEXITSTATUS(result.wait_status) == 0)
+      << "every end gives exit status 0; wait status " << result.wait_status;
 
   EXPECT_EQ(result.stdout_text, box.expand(c.expect_stdout.value_or(""))) << "standard output";
   EXPECT_EQ(result.stderr_text, box.expand(c.expect_stderr)) << "standard error";

@@ -178,6 +178,7 @@ RunResult Sandbox::run(const Case& c) const {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  result.wait_status = status;
   result.stdout_text = read(".stdout").value_or("");
   result.stderr_text = read(".stderr").value_or("");
   return result;

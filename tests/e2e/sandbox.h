@@ -14,6 +14,7 @@ struct RunResult {
   std::string stdout_text;
   std::string stderr_text;
   bool timed_out = false;
+  int wait_status = 0;  // as waitpid gives it
 };
 
 class Sandbox {
