@@ -79,6 +79,16 @@ void on_config_damaged(ToolState& state) {
   end_program();
 }
 
+Key wait_for_key(ToolState& state) {
+  Key key = state.os.console.wait_key();
+  if (key.kind == Key::Kind::input_ended) finish(state);
+  return key;
+}
+
+bool is_letter_key(const Key& key, char upper_letter) {
+  return key.is(upper_letter) || key.is(static_cast<char>(upper_letter - 'A' + 'a'));
+}
+
 void log_event(ToolState& state, std::string_view message) {
   if (!state.log_enabled) return;
   // The tool gives up an entry that cannot be written.

@@ -17,6 +17,13 @@ void run_tool(Platform& os);
 [[noreturn]] void on_config_missing(ToolState& state);
 [[noreturn]] void on_config_damaged(ToolState& state);
 
+// The next key of a key wait. At the end of input no key can come any more,
+// and the run ends through finish.
+Key wait_for_key(ToolState& state);
+
+// A key that is the letter `upper_letter` in either case.
+bool is_letter_key(const Key& key, char upper_letter);
+
 // Writes a log entry when this run writes the log; a log that cannot be
 // written loses the entry.
 void log_event(ToolState& state, std::string_view message);

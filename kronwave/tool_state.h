@@ -20,6 +20,9 @@ struct ToolState {
   ErrorPath error_path;
   // The command tail: leading blanks removed, letters upper-cased.
   std::string tail;
+  // The seconds that the /T and /R families start the clock at, chosen by
+  // the digit after the command word.
+  std::string start_seconds = "00";
 };
 
 }  // namespace kw::tool

@@ -1,0 +1,145 @@
+// The change to summer time (-S) and to winter time (-W), and the display of
+// date, time and zone (-I, SEE).
+#include "kronwave/season.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "kronwave/commands.h"
+#include "kronwave/fields.h"
+#include "kronwave/messages.h"
+#include "kronwave/startup.h"
+
+namespace kw::tool {
+
+namespace {
+
+constexpr std::string_view GUARD_IS_ON = "This function don't work, because WaveWarden is ON";
+constexpr std::string_view GUARD_OFF = "OFF";
+constexpr std::string_view GUARD_ON = "ON";
+constexpr std::string_view DATE_LABEL = "Date      : ";
+constexpr std::string_view OLD_MARK = " (OLD)";
+constexpr std::string_view NEW_MARK = " (NEW)";
+constexpr std::string_view WINTERTIME_LABEL = "Wintertime: ";
+constexpr std::string_view SUMMERTIME_LABEL = "Summertime: ";
+constexpr std::string_view SHOW_DATE_LABEL = "Date: ";
+constexpr std::string_view SHOW_TIME_LABEL = "It 's ";
+constexpr std::string_view SHOW_TIME_BEFORE_ZONE = " now  (";
+constexpr std::string_view SHOW_TIME_AFTER_ZONE = ")";
+
+// What -S and -W differ in.
+struct Change {
+  char running_type;   // line 1 ends in this letter: the change runs
+  char refusing_type;  // line 1 ends in this letter: the clock shows the target already
+  std::string_view refusal;
+  std::string_view refusal_log;  // empty: the refusal is not logged
+  std::string_view old_label;
+  std::string_view new_label;
+  Direction direction;
+  std::string_view log_message;
+  std::string_view new_type;
+};
+
+constexpr Change TO_SUMMERTIME = {
+    WINTER_TYPE,
+    SUMMER_TYPE,
+    "This Time is Summertime",
+    "",
+    WINTERTIME_LABEL,
+    SUMMERTIME_LABEL,
+    Direction::forward,
+    "Your Time is been changed from wintertime to summertime.",
+    "S",
+};
+
+constexpr Change TO_WINTERTIME = {
+    SUMMER_TYPE,
+    WINTER_TYPE,
+    "This Time is Wintertime!",
+    "This Time is wintertime!",
+    SUMMERTIME_LABEL,
+    WINTERTIME_LABEL,
+    Direction::back,
+    "This Time is been changed from summertime to wintertime",
+    "W",
+};
+
+// Line 2 as stored, case-sensitive: ending in "OFF" or in anything but "ON"
+// lets the change run.
+bool guard_is_on(const ConfigFile& config) {
+  std::string_view line = config.line(LINE_GUARD_SWITCH);
+  return last_chars(line, GUARD_OFF.size()) != GUARD_OFF &&
+         last_chars(line, GUARD_ON.size()) == GUARD_ON;
+}
+
+// One hour forward or back with the carry into the date, worked out in full
+// before the clock is set; a refused step leaves the clock as it was.
+Moment shift_clock_hour(ToolState& state, Direction direction, const Moment& as_read) {
+  std::optional<Moment> shifted = hour_step(as_read, direction);
+  if (!shifted) step_refused(state);
+  set_clock_moment(state, *shifted);
+  return *shifted;
+}
+
+[[noreturn]] void change_clock_type(ToolState& state, const Change& change) {
+  Console& console = state.os.console;
+  Moment as_read = read_clock(state);
+  state.error_path = [&state] { on_config_missing(state); };
+  if (guard_is_on(state.config)) {
+    console.print_line(GUARD_IS_ON);
+    finish(state);
+  }
+  char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
+  if (clock_type == change.refusing_type) {
+    if (!change.refusal_log.empty()) log_event(state, change.refusal_log);
+    console.print_line(change.refusal);
+    finish(state);
+  }
+  if (clock_type != change.running_type) clock_type_bad(state);
+
+  console.print_line("");
+  console.print_line(std::string(DATE_LABEL) + display_date(as_read.date) + std::string(OLD_MARK));
+  console.print_line(std::string(change.old_label) + state.os.clock.clock_time_text());
+  Moment shifted = shift_clock_hour(state, change.direction, as_read);
+  console.print_line(std::string(DATE_LABEL) + display_date(shifted.date) + std::string(NEW_MARK));
+  console.print_line(std::string(change.new_label) + state.os.clock.clock_time_text());
+
+  log_event(state, change.log_message);
+  set_config_line(state.config, LINE_CLOCK_TYPE, change.new_type);
+  save_config(state.os.files, state.config_dir, state.config);
+  finish(state);
+}
+
+}  // namespace
+
+void clock_type_bad(ToolState& state) {
+  state.os.console.print_line(DATA_BAD_1);
+  state.os.console.print_line(DATA_BAD_2);
+  finish(state);
+}
+
+void change_to_summertime(ToolState& state) {
+  change_clock_type(state, TO_SUMMERTIME);
+}
+
+// A failure while -W sets the clock or writes the configuration ends the way
+// -S does: "Kronwave.cfg is not found" and finish.
+void change_to_wintertime(ToolState& state) {
+  change_clock_type(state, TO_WINTERTIME);
+}
+
+void show_clock(ToolState& state) {
+  Console& console = state.os.console;
+  Moment as_read = read_clock(state);
+  console.print_line("");
+  std::string zone = config_value(state.config, LINE_ZONE_TIME);
+  std::string zone_label = text_value(zone) == 0 ? std::string(UTC) : zone;
+  console.print_line(std::string(SHOW_DATE_LABEL) + display_date(as_read.date));
+  console.print_line(std::string(SHOW_TIME_LABEL) + state.os.clock.clock_time_text() +
+                     std::string(SHOW_TIME_BEFORE_ZONE) + zone_label +
+                     std::string(SHOW_TIME_AFTER_ZONE));
+  finish(state);
+}
+
+}  // namespace kw::tool

@@ -1,0 +1,207 @@
+// The commands on the hours, minutes and seconds: /H, /M, /HM, the /T and /R
+// families with their start key, /RA, and the steps /H+, /H-, /M+, /M-.
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "kronwave/commands.h"
+#include "kronwave/fields.h"
+#include "kronwave/messages.h"
+#include "kronwave/startup.h"
+
+namespace kw::tool {
+
+namespace {
+
+constexpr char CTRL_C = 3;
+constexpr char ENTER = 13;
+
+constexpr std::string_view MINUTE_EXAMPLE_1 = "Example: Kronwave /M 12";
+constexpr std::string_view MINUTE_EXAMPLE_2 = "12 meant that is December Also 1-12";
+constexpr std::string_view PUSH_TO_START = "Push (A) Abort or (ENTER) To Start new Time";
+constexpr std::string_view NEW_TIME_START = "New Time start!";
+constexpr std::string_view START_NEW_TIME = "Start new time!";
+constexpr std::string_view ABORT = "Abort Kronwave";
+constexpr std::string_view RESET_WARNING = "WARNING: TIME AND DATE WILL RESETED!";
+constexpr std::string_view ARE_YOU_SURE = "Are you sure?";
+constexpr std::string_view NOT_RESET = "OK, Time and Date don't changed!";
+constexpr std::string_view DEFAULT_MARK = " (default)";
+constexpr std::string_view DEFAULT_DATE = "01-01-1994";
+constexpr std::string_view DEFAULT_TIME = "00:00:00";
+
+// Fields cut from the end of the command tail.
+constexpr std::size_t FIELD_WIDTH = 2;
+constexpr std::size_t TIME_ARGUMENT_WIDTH = 5;
+// The separator of the time argument is the first of its last three characters.
+constexpr std::size_t SEPARATOR_FROM_END = 3;
+constexpr char TIME_SEPARATOR = ':';
+// Hour fields that /H alone refuses.
+constexpr std::string_view REFUSED_HOUR_FIELDS[] = {" /", " @", " *", " ^"};
+// The hours and minutes of a time text with their separators, "hh:mm:".
+constexpr std::size_t HOURS_AND_MINUTES_WIDTH = 6;
+
+std::string time_of(std::string_view hour, std::string_view minute, std::string_view second) {
+  return std::string(hour) + ":" + std::string(minute) + ":" + std::string(second);
+}
+
+// The report of a command that set the time: the date stays, the new time is
+// what the clock now shows.
+[[noreturn]] void report_set_time(ToolState& state, const Moment& as_read) {
+  std::string date = display_date(as_read.date);
+  report_wide(state, date, as_read.time.time_text(), date, state.os.clock.clock_time_text());
+  finish(state);
+}
+
+struct HoursAndMinutes {
+  std::string hour;
+  std::string minute;
+};
+
+// The hours and minutes of the time argument, tested; a refusal ends the run.
+HoursAndMinutes checked_time_argument(ToolState& state) {
+  std::string_view argument = last_chars(state.tail, TIME_ARGUMENT_WIDTH);
+  if (char_at(last_chars(argument, SEPARATOR_FROM_END), 1) != TIME_SEPARATOR) {
+    time_not_right(state);
+  }
+  std::optional<std::string> hour = check_field(first_chars(argument, FIELD_WIDTH), HOUR_LIMIT);
+  if (!hour) time_not_right(state);
+  std::optional<std::string> minute = check_field(last_chars(argument, FIELD_WIDTH), MINUTE_LIMIT);
+  if (!minute) time_not_right(state);
+  return {*hour, *minute};
+}
+
+// Waits for ENTER, A or Ctrl-C; gives back only on ENTER.
+void await_start_key(ToolState& state) {
+  Console& console = state.os.console;
+  for (;;) {
+    Key key = wait_for_key(state);
+    if (key.is(CTRL_C)) {
+      console.print_line(CTRL_C_ECHO);
+      finish(state);
+    }
+    if (key.is(ENTER)) return;
+    if (is_letter_key(key, 'A')) {
+      console.print_line(ABORT);
+      finish(state);
+    }
+  }
+}
+
+// Sets the time that one step of the hours or minutes gives; without carry
+// such a step is never refused.
+[[noreturn]] void step_time(ToolState& state, const Moment& as_read, const Moment& stepped) {
+  state.os.clock.set_clock_time(stepped.time.time_text());
+  std::string date = display_date(as_read.date);
+  report_short(state, date, as_read.time.time_text(), date, stepped.time.time_text());
+  finish(state);
+}
+
+}  // namespace
+
+void set_hours(ToolState& state) {
+  Moment as_read = read_clock(state);
+  std::string_view field = last_chars(state.tail, FIELD_WIDTH);
+  for (std::string_view refused : REFUSED_HOUR_FIELDS) {
+    if (field == refused) time_not_right(state);
+  }
+  std::optional<std::string> hour = check_field(field, HOUR_LIMIT);
+  if (!hour) time_not_right(state);
+  state.os.clock.set_clock_time(time_of(*hour, as_read.time.minute, as_read.time.second));
+  report_set_time(state, as_read);
+}
+
+void set_minutes(ToolState& state) {
+  Moment as_read = read_clock(state);
+  std::optional<std::string> minute =
+      check_field(last_chars(state.tail, FIELD_WIDTH), MINUTE_LIMIT);
+  if (!minute) {
+    Console& console = state.os.console;
+    console.print_line(MINUTE_EXAMPLE_1);
+    console.print_line("");
+    console.print_line(MINUTE_EXAMPLE_2);
+    time_not_right(state);
+  }
+  state.os.clock.set_clock_time(time_of(as_read.time.hour, *minute, as_read.time.second));
+  report_set_time(state, as_read);
+}
+
+void set_hours_and_minutes(ToolState& state) {
+  Moment as_read = read_clock(state);
+  HoursAndMinutes given = checked_time_argument(state);
+  state.os.clock.set_clock_time(time_of(given.hour, given.minute, as_read.time.second));
+  report_set_time(state, as_read);
+}
+
+void start_new_time(ToolState& state) {
+  Moment as_read = read_clock(state);
+  HoursAndMinutes given = checked_time_argument(state);
+  std::string new_time = time_of(given.hour, given.minute, state.start_seconds);
+  std::string date = display_date(as_read.date);
+  report_wide(state, date, as_read.time.time_text(), date, new_time);
+  state.os.console.print_line("");
+  state.os.console.print_line(PUSH_TO_START);
+  await_start_key(state);
+  state.os.console.print_line(NEW_TIME_START);
+  state.os.clock.set_clock_time(new_time);
+  finish(state);
+}
+
+void restart_seconds(ToolState& state) {
+  Moment as_read = read_clock(state);
+  std::string old_time = as_read.time.time_text();
+  // Hours and minutes are fixed now, however long the user waits.
+  std::string new_time =
+      std::string(first_chars(old_time, HOURS_AND_MINUTES_WIDTH)) + state.start_seconds;
+  std::string date = display_date(as_read.date);
+  state.os.console.print_line("");
+  report_wide(state, date, old_time, date, new_time);
+  state.os.console.print_line(PUSH_TO_START);
+  await_start_key(state);
+  state.os.clock.set_clock_time(new_time);
+  state.os.console.print_line(START_NEW_TIME);
+  finish(state);
+}
+
+void reset_date_and_time(ToolState& state) {
+  Moment as_read = read_clock(state);
+  Console& console = state.os.console;
+  console.print_line(RESET_WARNING);
+  console.print_line(ARE_YOU_SURE);
+  for (;;) {
+    Key key = wait_for_key(state);
+    if (is_letter_key(key, 'Y')) break;
+    if (is_letter_key(key, 'N')) {
+      console.print_line(NOT_RESET);
+      finish(state);
+    }
+  }
+  state.os.clock.set_clock_date(DEFAULT_DATE);
+  state.os.clock.set_clock_time(DEFAULT_TIME);
+  DateFields default_date = DateFields::from_date_text(DEFAULT_DATE);
+  report_wide(state, display_date(as_read.date), as_read.time.time_text(),
+              display_date(default_date) + std::string(DEFAULT_MARK),
+              state.os.clock.clock_time_text() + std::string(DEFAULT_MARK));
+  finish(state);
+}
+
+void hour_plus(ToolState& state) {
+  Moment as_read = read_clock(state);
+  step_time(state, as_read, *next_hour(as_read, false, tool_calendar));
+}
+
+void hour_minus(ToolState& state) {
+  Moment as_read = read_clock(state);
+  step_time(state, as_read, *previous_hour(as_read, false, tool_calendar));
+}
+
+void minute_plus(ToolState& state) {
+  Moment as_read = read_clock(state);
+  step_time(state, as_read, *next_minute(as_read, false, tool_calendar));
+}
+
+void minute_minus(ToolState& state) {
+  Moment as_read = read_clock(state);
+  step_time(state, as_read, *previous_minute(as_read, false, tool_calendar));
+}
+
+}  // namespace kw::tool

@@ -1,0 +1,180 @@
+// The zone commands /Z (whole hours) and /ZH (hours and a half): the old
+// zone of line 12 taken off the clock, the new one put on, line 12 rewritten.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "kronwave/commands.h"
+#include "kronwave/fields.h"
+#include "kronwave/messages.h"
+#include "kronwave/season.h"
+#include "kronwave/startup.h"
+
+namespace kw::tool {
+
+namespace {
+
+constexpr std::string_view INVALID_ZONE_1 = "Invalid paramtar.";
+constexpr std::string_view INVALID_ZONE_2 = "You must choose -13 till +13 by usage this function";
+constexpr std::string_view OLD_DATE_LABEL = "OLD Date: ";
+constexpr std::string_view OLD_TIME_LABEL = "OLD Time: ";
+constexpr std::string_view NEW_DATE_LABEL = "New Date: ";
+constexpr std::string_view NEW_TIME_LABEL = "New Time: ";
+constexpr std::string_view LOG_ZONE_CHANGED = "This Time is changed to ";
+constexpr std::string_view GUARD_OFF = "OFF";
+
+// The arguments follow the command words at these positions, counted from 1.
+constexpr std::size_t ZONE_ARGUMENT_POSITION = 3;       // after "/Z"
+constexpr std::size_t HALF_ZONE_ARGUMENT_POSITION = 4;  // after "/ZH"
+constexpr char HALF_HOUR_MARK = 'H';
+constexpr char ZERO_ZONE_MARK = '0';
+constexpr std::string_view ZERO_ZONE = "0";
+constexpr int MAX_ZONE_HOURS = 13;
+constexpr int MINUTES_OF_HALF_HOUR = 30;
+
+// A zone as an offset from universal time.
+struct ZoneOffset {
+  int sign = 0;  // +1 ahead, -1 behind, 0 universal time
+  int hours = 0;
+  bool half_hour = false;
+};
+
+// "+" or "-" followed by digits whose number is at most 13.
+std::optional<ZoneOffset> signed_hours(std::string_view text) {
+  if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+  std::string_view digits = text.substr(1);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  double hours = text_value(digits);
+  if (hours > MAX_ZONE_HOURS) return std::nullopt;
+  return ZoneOffset{text[0] == '+' ? +1 : -1, static_cast<int>(hours), false};
+}
+
+// The zone text of line 12: "H" and signed hours, any text whose number is 0,
+// or signed hours from 1 to 13.
+std::optional<ZoneOffset> recorded_zone(std::string_view zone) {
+  if (!zone.empty() && zone[0] == HALF_HOUR_MARK) {
+    std::optional<ZoneOffset> offset = signed_hours(zone.substr(1));
+    if (offset) offset->half_hour = true;
+    return offset;
+  }
+  if (text_value(zone) == 0) return ZoneOffset{};
+  return signed_hours(zone);
+}
+
+// "UTC" when the number of the zone text without its "H" is 0.
+std::string zone_display(std::string_view zone) {
+  std::string_view number = zone;
+  if (!number.empty() && number[0] == HALF_HOUR_MARK) number.remove_prefix(1);
+  return text_value(number) == 0 ? std::string(UTC) : std::string(zone);
+}
+
+struct NewZone {
+  std::string text;  // what line 12 gets
+  ZoneOffset offset;
+};
+
+std::optional<NewZone> zone_argument(std::string_view argument) {
+  if (!argument.empty() && argument[0] == ZERO_ZONE_MARK) {
+    return NewZone{std::string(ZERO_ZONE), ZoneOffset{}};
+  }
+  std::optional<ZoneOffset> offset = signed_hours(argument);
+  if (!offset) return std::nullopt;
+  return NewZone{std::string(argument), *offset};
+}
+
+// /ZH takes signed hours only, so /ZH0 is refused like any other unsigned
+// argument.
+std::optional<NewZone> half_zone_argument(std::string_view argument) {
+  std::optional<ZoneOffset> offset = signed_hours(argument);
+  if (!offset) return std::nullopt;
+  offset->half_hour = true;
+  return NewZone{HALF_HOUR_MARK + std::string(argument), *offset};
+}
+
+using Step = std::optional<Moment> (*)(const Moment&, Direction);
+
+// Takes `count` steps on the moment; false when the calendar refuses one.
+bool take_steps(Moment& moment, int count, Step step, Direction direction) {
+  for (int i = 0; i < count; ++i) {
+    std::optional<Moment> next = step(moment, direction);
+    if (!next) return false;
+    moment = *next;
+  }
+  return true;
+}
+
+// Minutes first, then hours, against the offset.
+bool take_zone_off(Moment& moment, const ZoneOffset& zone) {
+  if (zone.sign == 0) return true;
+  Direction off = zone.sign > 0 ? Direction::back : Direction::forward;
+  return (!zone.half_hour || take_steps(moment, MINUTES_OF_HALF_HOUR, minute_step, off)) &&
+         take_steps(moment, zone.hours, hour_step, off);
+}
+
+// Hours first, then minutes, with the offset.
+bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
+  if (zone.sign == 0) return true;
+  Direction on = zone.sign > 0 ? Direction::forward : Direction::back;
+  return take_steps(moment, zone.hours, hour_step, on) &&
+         (!zone.half_hour || take_steps(moment, MINUTES_OF_HALF_HOUR, minute_step, on));
+}
+
+[[noreturn]] void refuse_zone(ToolState& state) {
+  state.os.console.print_line(INVALID_ZONE_1);
+  state.os.console.print_line(INVALID_ZONE_2);
+  end_program();
+}
+
+[[noreturn]] void change_zone(ToolState& state, const std::optional<NewZone>& new_zone) {
+  Console& console = state.os.console;
+  std::string old_zone = config_value(state.config, LINE_ZONE_TIME);
+  std::optional<ZoneOffset> old_offset = recorded_zone(old_zone);
+  if (!new_zone || !old_offset) refuse_zone(state);
+
+  Moment as_read = read_clock(state);
+  console.print_line(std::string(OLD_DATE_LABEL) + as_read.date.date_text());
+  console.print_line(std::string(OLD_TIME_LABEL) + as_read.time.time_text() + " (" +
+                     zone_display(old_zone) + ")");
+
+  // While the guard is not OFF, the summer hour comes off around the change.
+  bool summer_hour_off = false;
+  if (last_chars(state.config.line(LINE_GUARD_SWITCH), GUARD_OFF.size()) != GUARD_OFF) {
+    char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
+    if (clock_type == SUMMER_TYPE) {
+      summer_hour_off = true;
+    } else if (clock_type != WINTER_TYPE) {
+      clock_type_bad(state);
+    }
+  }
+
+  // The whole move is worked out before the clock is set, so that a refused
+  // step leaves the clock as it was.
+  Moment moved = as_read;
+  bool done = (!summer_hour_off || take_steps(moved, 1, hour_step, Direction::back)) &&
+              take_zone_off(moved, *old_offset) && put_zone_on(moved, new_zone->offset) &&
+              (!summer_hour_off || take_steps(moved, 1, hour_step, Direction::forward));
+  if (!done) step_refused(state);
+  set_clock_moment(state, moved);
+
+  std::string new_display = new_zone->text == ZERO_ZONE ? std::string(UTC) : new_zone->text;
+  console.print_line(std::string(NEW_DATE_LABEL) + state.os.clock.clock_date_text());
+  console.print_line(std::string(NEW_TIME_LABEL) + state.os.clock.clock_time_text() + " (" +
+                     new_display + ")");
+  log_event(state, std::string(LOG_ZONE_CHANGED) + new_display);
+  set_config_line(state.config, LINE_ZONE_TIME, new_zone->text);
+  save_config(state.os.files, state.config_dir, state.config);
+  finish(state);
+}
+
+}  // namespace
+
+void zone_in_hours(ToolState& state) {
+  change_zone(state, zone_argument(chars_at(state.tail, ZONE_ARGUMENT_POSITION)));
+}
+
+void zone_in_half_hours(ToolState& state) {
+  change_zone(state, half_zone_argument(chars_at(state.tail, HALF_ZONE_ARGUMENT_POSITION)));
+}
+
+}  // namespace kw::tool

@@ -1,0 +1,87 @@
+// The tool's logic on the in-memory platform: the field test, and the ends
+// that a real clock file cannot bring about.
+#include <gtest/gtest.h>
+
+#include "common/config.h"
+#include "kronwave/fields.h"
+#include "kronwave/startup.h"
+#include "tests/fakes/memory_platform.h"
+#include "tests/unit/sample_config.h"
+
+namespace kw::tool {
+namespace {
+
+TEST(CheckField, PutsAZeroInFrontAndComparesAsText) {
+  struct Case {
+    const char* field;
+    const char* limit;
+    const char* result;  // "refused" when the field does not pass
+  } cases[] = {
+      {"07", "24", "07"},      {" 7", "24", "07"},      {"00", "24", "00"},
+      {"23", "24", "23"},      {"24", "24", "refused"}, {"H7", "24", "refused"},
+      {"/H", "24", "0H"},      {"1A", "24", "1A"},      {" A", "60", "0A"},
+      {"59", "60", "59"},      {"60", "60", "refused"}, {"31", "32", "31"},
+      {"32", "32", "refused"}, {" 2", "13", "02"},      {"12", "13", "12"},
+      {"13", "13", "refused"}, {"09", "10", "09"},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> checked = check_field(c.field, c.limit);
+    EXPECT_EQ(checked.value_or("refused"), c.result) << '"' << c.field << "\" limit " << c.limit;
+  }
+}
+
+constexpr const char* CONFIG_PATH = "/cfg/Kronwave.cfg";
+
+// One run of the tool with the sample configuration, guard OFF and type S.
+struct ToolRun : ::testing::Test {
+  testing::MemoryPlatform platform{"03-26-1995", "14:20:05"};
+
+  void SetUp() override {
+    ConfigFile config = read_config_text(sample_config_text());
+    set_config_line(config, LINE_CLOCK_TYPE, "S");
+    set_config_line(config, LINE_GUARD_SWITCH, "OFF");
+    set_config_line(config, LINE_LOG_SWITCH, "N");
+    platform.files.files[CONFIG_PATH] = config_text(config);
+    platform.files.files["test"] = "";
+    platform.system.environment = {"KRONWAVE=/cfg/"};
+  }
+
+  void run(const char* tail) {
+    platform.system.tail = tail;
+    EXPECT_THROW(run_tool(platform.os), ProgramEnd);
+  }
+};
+
+TEST_F(ToolRun, WinterChangeThatCannotSetTheClockEndsThroughFinish) {
+  std::string config_before = platform.files.files[CONFIG_PATH];
+  platform.clock.refuse_sets = true;
+  run("-W");
+  EXPECT_EQ(platform.console.output,
+            "\nDate      : 26-03-1995 (OLD)\nSummertime: 14:20:05\nKronwave.cfg is not found\n");
+  EXPECT_EQ(platform.clock.clock_time_text(), "14:20:05");
+  EXPECT_EQ(platform.files.files[CONFIG_PATH], config_before);
+  EXPECT_FALSE(platform.files.files.contains("test"));
+}
+
+TEST_F(ToolRun, WinterChangeThatCannotWriteTheConfigurationEndsThroughFinish) {
+  std::string config_before = platform.files.files[CONFIG_PATH];
+  platform.files.unwritable.insert(CONFIG_PATH);
+  run("-W");
+  EXPECT_EQ(platform.console.output,
+            "\nDate      : 26-03-1995 (OLD)\nSummertime: 14:20:05\n"
+            "Date      : 26-03-1995 (NEW)\nWintertime: 13:20:05\nKronwave.cfg is not found\n");
+  EXPECT_EQ(platform.files.files[CONFIG_PATH], config_before);
+  EXPECT_FALSE(platform.files.files.contains("test"));
+}
+
+TEST_F(ToolRun, ZoneChangeThatCannotWriteTheConfigurationEndsWithTheDataMessage) {
+  platform.files.unwritable.insert(CONFIG_PATH);
+  run("/Z+2");
+  EXPECT_EQ(platform.console.output,
+            "OLD Date: 03-26-1995\nOLD Time: 14:20:05 (+1)\n"
+            "New Date: 03-26-1995\nNew Time: 15:20:05 (+2)\nERROR: Error Data in Kronwave.cfg\n");
+  EXPECT_TRUE(platform.files.files.contains("test"));
+}
+
+}  // namespace
+}  // namespace kw::tool
