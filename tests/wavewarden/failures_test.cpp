@@ -1,0 +1,133 @@
+// Ways out of the guard that the end-to-end cases cannot bring about: a
+// configuration that cannot be written, a scanner that cannot be started,
+// and the end of input in active mode.
+#include <gtest/gtest.h>
+
+#include "common/config.h"
+#include "tests/fakes/memory_platform.h"
+#include "tests/unit/sample_config.h"
+#include "wavewarden/startup.h"
+
+namespace kw::guard {
+namespace {
+
+constexpr const char* CONFIG = "/cfg/Kronwave.cfg";
+constexpr const char* EVENT_FILE = "/cfg/Kronwave.krw";
+
+class GuardRun : public ::testing::Test {
+ protected:
+  GuardRun() {
+    platform.system.environment = {"KRONWAVE=/cfg/"};
+    ConfigFile config = read_config_text(sample_config_text());
+    set_config_line(config, LINE_FEST_FILE, "");
+    set_config_line(config, LINE_LOG_SWITCH, "N");
+    configure(config);
+    platform.files.files[EVENT_FILE] = "1995  03    26    09     24   02 03\r\n";
+  }
+
+  void configure(const ConfigFile& config) { platform.files.files[CONFIG] = config_text(config); }
+  ConfigFile config() { return read_config_text(platform.files.files[CONFIG]); }
+
+  void run(const std::string& tail) {
+    platform.system.tail = tail;
+    try {
+      run_guard(platform.os);
+    } catch (const ProgramEnd&) {
+    }
+  }
+
+  testing::MemoryPlatform platform{"07-14-1995", "12:00:00"};
+};
+
+TEST_F(GuardRun, UnwritableConfigurationEndsOnOffAndTheRewrite) {
+  struct Row {
+    const char* tail;
+    const char* guard_switch;
+    const char* output;
+  } rows[] = {
+      {"OFF", "ON", "Wavewarden is OFF\nKronwave.Cfg is not found!\n"},
+      {"ON", "OFF", "Wavewarden is ON\nKronwave.Cfg is not found!\n"},
+      {"-VIRUS", "ON", "Kronwave.Cfg is not found!\n"},
+      {"-A", "OFF", "Kronwave.Cfg is not found!\n"},
+      {"-KRW NEW96", "ON",
+       "NEW96.krw is not found. Kronwave can't change your Kronwave.cfg either.\n"},
+  };
+  for (const Row& row : rows) {
+    ConfigFile start = config();
+    set_config_line(start, LINE_GUARD_SWITCH, row.guard_switch);
+    configure(start);
+    platform.files.files["NEW96.krw"] = "";
+    platform.files.unwritable.insert(CONFIG);
+    platform.console.output.clear();
+    run(row.tail);
+    EXPECT_EQ(platform.console.output, row.output) << row.tail;
+  }
+}
+
+TEST_F(GuardRun, UnwritableConfigurationDuringAChangeGivesTheTwoLines) {
+  platform.clock.set_clock_date("03-26-1995");
+  platform.clock.set_clock_time("02:30:00");
+  platform.files.unwritable.insert(CONFIG);
+  run("-A");
+  EXPECT_EQ(platform.console.output,
+            "Your time is changing from Wintertime to Summertime\n"
+            "Kronwave can't change summertime or wintertime in your time\n"
+            "You must change new config for new year!\n");
+}
+
+TEST_F(GuardRun, ScannerThatCannotStartEndsBeforeTheRewrite) {
+  ConfigFile start = config();
+  set_config_line(start, LINE_GUARD_SWITCH, "OFF");
+  set_config_line(start, LINE_VIRUS_SCHEDULE, "W1234567");
+  configure(start);
+  std::string before = platform.files.files[CONFIG];
+  platform.system.on_command = [](std::string_view) { throw OperationFailed("no shell"); };
+  run("-A");
+  EXPECT_EQ(platform.console.output,
+            "Kronwave can run Virusscanning 1x in a day\n"
+            "Starting your own virusscanner...\n"
+            "ERROR: scan is not found.\n");
+  EXPECT_EQ(platform.files.files[CONFIG], before);
+}
+
+TEST_F(GuardRun, RefusedClockDuringAChangeLeavesClockAndConfiguration) {
+  // Winter time in July: the change to summer time is due.
+  platform.clock.refuse_sets = true;
+  std::string before = platform.files.files[CONFIG];
+  run("-A");
+  EXPECT_EQ(platform.console.output,
+            "Kronwave can't change summertime or wintertime in your time\n"
+            "You must change new config for new year!\n");
+  EXPECT_EQ(platform.clock.clock_date_text(), "07-14-1995");
+  EXPECT_EQ(platform.clock.clock_time_text(), "12:00:00");
+  EXPECT_EQ(platform.files.files[CONFIG], before);
+}
+
+// A console whose input has ended a few times before ESC comes.
+class EndedInputConsole : public testing::RecordingConsole {
+ public:
+  Key poll_key() override {
+    ++polls;
+    if (polls <= ended_polls) return {Key::Kind::input_ended, ""};
+    return {Key::Kind::key, "\x1b"};
+  }
+  int polls = 0;
+  int ended_polls = 3;
+};
+
+TEST_F(GuardRun, EndOfInputInActiveModeIsNoKey) {
+  EndedInputConsole console;
+  Platform os{platform.clock, platform.system, platform.files, console};
+  platform.system.tail = "-AC";
+  try {
+    run_guard(os);
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_EQ(console.polls, 4);
+  EXPECT_EQ(console.output,
+            "Press ESC to inactive.\nWavewarden is active now.\n"
+            "Your time is changing from Wintertime to Summertime\nKronwave is inactive now\n");
+}
+
+}  // namespace
+}  // namespace kw::guard

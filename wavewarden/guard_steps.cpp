@@ -1,0 +1,58 @@
+#include "wavewarden/guard_steps.h"
+
+#include "common/log.h"
+#include "common/text.h"
+#include "wavewarden/messages.h"
+
+namespace kw::guard {
+
+void on_config_missing(GuardState& state) {
+  end_with(state, CONFIG_NOT_FOUND);
+}
+
+void reload_config(GuardState& state) {
+  state.error_path = [&state] { on_config_missing(state); };
+  state.config = load_config(state.os.files, state.config_dir);
+}
+
+void require_version(GuardState& state) {
+  if (config_value(state.config, LINE_VERSION) != CONFIG_VERSION) end_with(state, VERSION_WRONG);
+}
+
+void take_log_switch(GuardState& state) {
+  std::string log_switch = upper(config_value(state.config, LINE_LOG_SWITCH));
+  if (log_switch == "Y") {
+    state.log_enabled = true;
+  } else if (log_switch != "N") {
+    end_with(state, CONFIG_UNUSABLE);
+  }
+}
+
+bool try_log(GuardState& state, std::string_view message) {
+  return !state.log_enabled ||
+         append_log(state.os, state.config, state.config_dir, Program::guard, message);
+}
+
+void log_event(GuardState& state, std::string_view message) {
+  if (!try_log(state, message)) on_log_not_written(state);
+}
+
+void on_log_not_written(GuardState& state) {
+  end_with(state, LOG_NOT_WRITTEN);
+}
+
+void report(GuardState& state, std::string_view message) {
+  report(state, message, message);
+}
+
+void report(GuardState& state, std::string_view log_text, std::string_view console_text) {
+  log_event(state, log_text);
+  if (!state.quiet_mode) state.os.console.print_line(console_text);
+}
+
+void end_with(GuardState& state, std::string_view line) {
+  state.os.console.print_line(line);
+  end_program();
+}
+
+}  // namespace kw::guard

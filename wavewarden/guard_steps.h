@@ -1,0 +1,42 @@
+// Steps that most options of the guard share: reading the configuration
+// again, its version and log switch, and logging.
+#pragma once
+
+#include <string_view>
+
+#include "wavewarden/guard_state.h"
+
+namespace kw::guard {
+
+// Handler: the configuration cannot be opened, read or written.
+[[noreturn]] void on_config_missing(GuardState& state);
+
+// Installs on_config_missing and reads the configuration again, without the
+// column test.
+void reload_config(GuardState& state);
+
+// Line 3 must be the configuration version; otherwise the run ends.
+void require_version(GuardState& state);
+
+// Line 17: "Y" enables the log, "N" leaves it as it is, anything else ends.
+void take_log_switch(GuardState& state);
+
+// Appends an entry when this run writes the log; false when the entry could
+// not be written.
+[[nodiscard]] bool try_log(GuardState& state, std::string_view message);
+
+// Appends an entry when this run writes the log; a log that cannot be
+// written ends the run.
+void log_event(GuardState& state, std::string_view message);
+
+// Handler: the log cannot be written.
+[[noreturn]] void on_log_not_written(GuardState& state);
+
+// Logs the message, then prints it unless quiet_mode is set.
+void report(GuardState& state, std::string_view message);
+void report(GuardState& state, std::string_view log_text, std::string_view console_text);
+
+// Prints the line and ends the run.
+[[noreturn]] void end_with(GuardState& state, std::string_view line);
+
+}  // namespace kw::guard

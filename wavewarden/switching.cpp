@@ -1,0 +1,136 @@
+#include "wavewarden/switching.h"
+
+#include <optional>
+
+#include "common/bootgate.h"
+#include "common/calendar.h"
+#include "common/text.h"
+#include "wavewarden/guard_steps.h"
+#include "wavewarden/messages.h"
+#include "wavewarden/on_off.h"
+#include "wavewarden/year_rule.h"
+
+namespace kw::guard {
+
+namespace {
+
+constexpr std::string_view OFF_IN_ACTIVE_MODE = "Wavewarden is off. Kronwave doesn't run active...";
+constexpr std::string_view BAD_RULE = "ERROR: KRW-File is bad data or syntax Error";
+constexpr std::string_view STEP_REFUSED = "Kronwave can't change your Time.";
+constexpr std::string_view TO_SUMMER = "Your time is changing from Wintertime to Summertime";
+constexpr std::string_view TO_WINTER = "Your time has changed from Summertime to Wintertime";
+
+constexpr int NORMAL_COLOUR = 7;
+constexpr int BLACK = 0;
+constexpr std::size_t HOUR_WIDTH = 2;
+
+SwitchMoment present_moment(GuardState& state) {
+  DateFields today = DateFields::from_date_text(state.today);
+  std::string hour(first_chars(state.os.clock.clock_time_text(), HOUR_WIDTH));
+  return {text_value(today.month), text_value(today.day), today.day, text_value(hour)};
+}
+
+// Switches the boot program off; it stays off only when its output in
+// "test" ends in a non-empty item.
+void pause_bootgate(GuardState& state) {
+  Console& console = state.os.console;
+  state.bootgate_disabled = true;
+  // A failure must not leave the console writing invisibly.
+  state.error_path = [&state] {
+    state.os.console.set_text_colour(NORMAL_COLOUR, BLACK);
+    on_switch_failed(state);
+  };
+  console.set_text_colour(BLACK, BLACK);
+  state.os.system.run_command(BOOTGATE_DISABLE);
+  console.set_text_colour(NORMAL_COLOUR, BLACK);
+  state.error_path = [&state] { on_switch_failed(state); };
+  if (last_scratch_item(state.os.files).empty()) state.bootgate_disabled = false;
+}
+
+void resume_bootgate(GuardState& state) {
+  state.os.system.run_command(BOOTGATE_ENABLE);
+  state.os.files.delete_file(SCRATCH_FILE);
+}
+
+// Switches the boot program on again when this run switched it off, else
+// removes a scratch file left by anyone.
+void end_bootgate_pause(GuardState& state) {
+  if (state.bootgate_disabled) {
+    resume_bootgate(state);
+  } else {
+    ignore_failure([&state] { state.os.files.delete_file(SCRATCH_FILE); });
+  }
+}
+
+// Moves the clock one hour with every carry, logs and prints `message`, and
+// records the new clock type. The whole new moment is worked out before
+// anything is set, so a refused step leaves the clock as it was.
+void change_clock(GuardState& state, bool forward, std::string_view message,
+                  std::string_view new_type) {
+  Clock& clock = state.os.clock;
+  Moment now{TimeFields::from_time_text(clock.clock_time_text()),
+             DateFields::from_date_text(clock.clock_date_text())};
+  std::optional<Moment> moved =
+      forward ? next_hour(now, true, guard_calendar) : previous_hour(now, true, guard_calendar);
+  if (!moved) end_with(state, STEP_REFUSED);
+
+  clock.set_clock_date(moved->date.date_text());
+  clock.set_clock_time(moved->time.time_text());
+  set_config_line(state.config, LINE_CLOCK_TYPE, new_type);
+  if (!try_log(state, message)) {
+    // The clock has moved: its new type is recorded all the same, or every
+    // later run would move it once more.
+    save_config(state.os.files, state.config_dir, state.config);
+    on_log_not_written(state);
+  }
+  state.os.console.print_line(message);
+  save_config(state.os.files, state.config_dir, state.config);
+}
+
+void change_to_summer(GuardState& state) {
+  change_clock(state, true, TO_SUMMER, "S");
+}
+
+void change_to_winter(GuardState& state) {
+  change_clock(state, false, TO_WINTER, "W");
+}
+
+}  // namespace
+
+SwitchOutcome automatic_switch(GuardState& state) {
+  if (guard_is_off(state.config)) {
+    if (state.active_mode) end_with(state, OFF_IN_ACTIVE_MODE);
+    return SwitchOutcome::guard_off;
+  }
+  if (!guard_is_on(state.config)) end_with(state, CONFIG_UNUSABLE);
+
+  YearRule rule = find_year_rule(state);
+  SwitchMoment moment = present_moment(state);
+  char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
+  switch (change_due(clock_type, rule, moment)) {
+    case ChangeDecision::bad_rule:
+      end_with(state, BAD_RULE);
+    case ChangeDecision::unknown_clock_type:
+      end_with(state, CONFIG_UNUSABLE);
+    case ChangeDecision::no_change:
+      end_bootgate_pause(state);
+      return SwitchOutcome::no_change;
+    case ChangeDecision::change:
+      break;
+  }
+
+  if (upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") pause_bootgate(state);
+  if (clock_type == 'W') {
+    change_to_summer(state);
+  } else {
+    change_to_winter(state);
+  }
+  if (state.active_mode) {
+    state.skip_control_once = true;
+    return SwitchOutcome::changed_in_active_mode;
+  }
+  end_bootgate_pause(state);
+  return SwitchOutcome::changed;
+}
+
+}  // namespace kw::guard
