@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup
-cmake -S . -B build -DKW_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
+cmake -S . -B build >/dev/null
+cmake --build build -j "$(nproc)" --target kronwave wavewarden bootgate >/dev/null
 
 demo=$PWD/demo
 rm -rf "$demo"

@@ -14,7 +14,7 @@ inline constexpr std::string_view BOOTGATE_DISABLE = "Command /c bootgate /dis >
 inline constexpr std::string_view BOOTGATE_ENABLE = "Command /c bootgate /ena > test";
 
 // The last item of the scratch file, read item by item to its end (empty for
-// an empty file). Reading past the end fails like an unreadable file.
+// an empty file or one of line breaks only).
 std::string last_scratch_item(FileSystem& files);
 
 }  // namespace kw

@@ -13,14 +13,18 @@ class ItemReader {
  public:
   explicit ItemReader(std::string_view text) : text_(text) {}
 
-  // True when nothing but the end of the file (or a Ctrl-Z) is left.
+  // True when no item is left: nothing but blanks and line breaks before
+  // the end of the file (or a Ctrl-Z).
   bool at_end() const;
 
   // The next item, or nothing when the end of the file comes before it.
   std::optional<std::string> next_item();
 
  private:
+  bool at_mark(std::size_t pos) const;
   bool line_end_at(std::size_t pos, std::size_t* length) const;
+  // Where the next item starts: leading blanks, tabs and line breaks skipped.
+  std::size_t item_start(std::size_t pos) const;
 
   std::string_view text_;
   std::size_t pos_ = 0;

@@ -39,8 +39,9 @@ class System {
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // The whole text of the file as stored.
-  virtual std::string_view contents() const = 0;
+  // The whole text of the file as stored, read at the first call; a file
+  // that opened but cannot be read fails here.
+  virtual std::string_view contents() = 0;
   virtual void lock_file() = 0;
   virtual void unlock_file() = 0;
 };

@@ -40,9 +40,13 @@ struct ZoneOffset {
   bool half_hour = false;
 };
 
+bool is_sign(char c) {
+  return c == '+' || c == '-';
+}
+
 // "+" or "-" followed by digits whose number is at most 13.
 std::optional<ZoneOffset> signed_hours(std::string_view text) {
-  if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
+  if (text.size() < 2 || !is_sign(text[0])) return std::nullopt;
   std::string_view digits = text.substr(1);
   if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   double hours = text_value(digits);
@@ -50,10 +54,10 @@ std::optional<ZoneOffset> signed_hours(std::string_view text) {
   return ZoneOffset{text[0] == '+' ? +1 : -1, static_cast<int>(hours), false};
 }
 
-// The zone text of line 12: "H" and signed hours, any text whose number is 0,
-// or signed hours from 1 to 13.
+// The zone text of line 12: "H" and signed hours, any text whose number is 0
+// ("H0" included), or signed hours from 1 to 13.
 std::optional<ZoneOffset> recorded_zone(std::string_view zone) {
-  if (!zone.empty() && zone[0] == HALF_HOUR_MARK) {
+  if (zone.size() > 1 && zone[0] == HALF_HOUR_MARK && is_sign(zone[1])) {
     std::optional<ZoneOffset> offset = signed_hours(zone.substr(1));
     if (offset) offset->half_hour = true;
     return offset;

@@ -76,6 +76,16 @@ void sync_directory(const std::string& directory) {
   ::close(fd);
 }
 
+// The file that a name leads to: a symbolic link is followed, so that a
+// replaced file keeps the link.
+std::string link_target(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
 }  // namespace
 
 std::string read_whole_file(const std::string& path) {
@@ -92,18 +102,20 @@ std::string read_whole_file(const std::string& path) {
   return contents;
 }
 
-LinuxInputFile::LinuxInputFile(const std::string& path) {
+LinuxInputFile::LinuxInputFile(const std::string& path) : path_(path) {
   // Opened for writing too where allowed, so the lock can be exclusive.
   fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   writable_ = fd_ >= 0;
   if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) fail("cannot open", path);
-  try {
-    read_into(fd_, path, contents_);
-  } catch (...) {
-    ::close(fd_);
-    throw;
+}
+
+std::string_view LinuxInputFile::contents() {
+  if (!read_) {
+    read_into(fd_, path_, contents_);
+    read_ = true;
   }
+  return contents_;
 }
 
 LinuxInputFile::~LinuxInputFile() {
@@ -142,7 +154,7 @@ void LinuxFileSystem::append_to_file(std::string_view name, std::string_view tex
 }
 
 void LinuxFileSystem::replace_file(std::string_view name, std::string_view text) {
-  std::string path = resolve_file_name(name);
+  std::string path = link_target(resolve_file_name(name));
   std::string directory = directory_of(path);
   std::string temp = directory + "/.kw-replace-XXXXXX";
   int fd = ::mkstemp(temp.data());

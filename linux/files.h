@@ -12,19 +12,21 @@ namespace kw {
 
 class LinuxInputFile : public InputFile {
  public:
-  // Reads the whole file; the descriptor stays open for the lock.
+  // Opens the file; the descriptor stays open for the lock.
   explicit LinuxInputFile(const std::string& path);
   ~LinuxInputFile() override;
   LinuxInputFile(const LinuxInputFile&) = delete;
   LinuxInputFile& operator=(const LinuxInputFile&) = delete;
 
-  std::string_view contents() const override { return contents_; }
+  std::string_view contents() override;
   void lock_file() override;
   void unlock_file() override;
 
  private:
+  std::string path_;
   int fd_ = -1;
   bool writable_ = false;
+  bool read_ = false;
   std::string contents_;
 };
 

@@ -8,7 +8,7 @@ class MemoryInputFile : public InputFile {
  public:
   MemoryInputFile(std::string text, bool locked_elsewhere)
       : text_(std::move(text)), locked_elsewhere_(locked_elsewhere) {}
-  std::string_view contents() const override { return text_; }
+  std::string_view contents() override { return text_; }
   void lock_file() override {
     if (locked_elsewhere_) throw OperationFailed("locked by another program");
   }

@@ -93,6 +93,23 @@ TEST_F(FilesTest, FailingReplaceLeavesOldEntryAndNoTemporaryFile) {
   EXPECT_EQ(entries_in(dir.path()), 1);
 }
 
+TEST_F(FilesTest, ReplacingThroughASymbolicLinkKeepsTheLink) {
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0755), 0);
+  write_text(dir / "real/k.cfg", "old");
+  ASSERT_EQ(::symlink((dir / "real/k.cfg").c_str(), (dir / "cfg").c_str()), 0);
+  files.replace_file(dir / "cfg", "new");
+  struct stat info {};
+  ASSERT_EQ(::lstat((dir / "cfg").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(read_text(dir / "real/k.cfg"), "new");
+}
+
+TEST_F(FilesTest, AFileThatOpensButCannotBeReadFailsWhenRead) {
+  ASSERT_EQ(::mkdir((dir / "cfg").c_str(), 0755), 0);
+  std::unique_ptr<InputFile> file = files.open_for_reading(dir / "cfg");
+  EXPECT_THROW(file->contents(), OperationFailed);
+}
+
 TEST_F(FilesTest, DeletingFailsWhenFileIsMissing) {
   write_text(dir / "Test", "x");
   files.delete_file(dir / "test");

@@ -59,6 +59,11 @@ TEST(LoadConfig, GroupCutShortFails) {
   EXPECT_THROW(read_config_text(with_comma + text), OperationFailed);
 }
 
+TEST(LoadConfig, EmptyLinesAfterTheLastLineStartNoGroup) {
+  ConfigFile config = read_config_text(sample_config_text() + "\r\n  \r\n");
+  EXPECT_EQ(config.line(1), "Type of Time  (S/W)= W");
+}
+
 TEST(LoadConfig, EmptyFileLeavesEveryLineEmpty) {
   ConfigFile config = read_config_text("");
   for (const std::string& line : config.lines) EXPECT_EQ(line, "");

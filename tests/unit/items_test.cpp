@@ -44,9 +44,14 @@ TEST(ItemReader, CtrlZEndsTheFile) {
   EXPECT_EQ(all_items("a\x1a"), (Items{"a"}));
 }
 
-TEST(ItemReader, EndMetBeforeAnItem) {
-  EXPECT_EQ(all_items("a\r\n  \r\n"), (Items{"a", "<end>"}));
+TEST(ItemReader, LineBreaksAndBlanksAfterTheLastItemAreTheEnd) {
+  EXPECT_EQ(all_items("a\r\n  \r\n\n"), (Items{"a"}));
   EXPECT_TRUE(ItemReader("").at_end());
+  EXPECT_TRUE(ItemReader(" \r\n\x1a"
+                         "b")
+                  .at_end());
+  ItemReader reader("\r\n");
+  EXPECT_FALSE(reader.next_item().has_value());
 }
 
 }  // namespace
