@@ -16,6 +16,7 @@ namespace kw {
 namespace {
 
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
+constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
 constexpr int TM_BASE_YEAR = 1900;
 
 struct timespec system_now() {
@@ -185,8 +186,10 @@ void FileClock::show_instant(const Reading& current, const ClockInstant& wanted)
   if (next.kind == ClockFileLine::Kind::stopped) {
     next.instant = wanted;
   } else {
-    // Whole seconds only: the system's own hundredths go on running.
+    // Whole seconds only: the system's own hundredths go on running, and
+    // from the half second on they round the shown time up.
     time_t shown_seconds = current.system.tv_sec + static_cast<time_t>(current.line.offset_seconds);
+    if (current.system.tv_nsec >= HALF_SECOND_NANOSECONDS) ++shown_seconds;
     time_t wanted_seconds = local_seconds(wanted.date, wanted.time);
     next.offset_seconds += static_cast<long long>(wanted_seconds - shown_seconds);
   }

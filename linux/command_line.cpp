@@ -6,6 +6,9 @@ namespace kw {
 
 namespace {
 
+constexpr std::string_view INTERPRETER_PREFIXES[] = {"command /c ", "command.com /c "};
+constexpr std::string_view TYPE_WORD = "type ";  // the built-in display: "type" and a blank
+
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -15,30 +18,16 @@ std::string_view skip_blanks(std::string_view text) {
   return text;
 }
 
-std::string_view trim_blanks(std::string_view text) {
-  text = skip_blanks(text);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// Takes `word` (any case) off the front of `text` when a blank or the end
-// follows it.
-bool take_word(std::string_view& text, std::string_view word) {
-  if (text.size() < word.size() || !same_name_ignoring_case(text.substr(0, word.size()), word)) {
-    return false;
-  }
-  std::string_view rest = text.substr(word.size());
-  if (!rest.empty() && !is_blank(rest.front())) return false;
-  text = skip_blanks(rest);
-  return true;
-}
-
+// Takes one "command /c " or "command.com /c " (any case) off the front.
 bool take_interpreter_prefix(std::string_view& line) {
-  std::string_view rest = skip_blanks(line);
-  if (!take_word(rest, "command") && !take_word(rest, "command.com")) return false;
-  if (!take_word(rest, "/c")) return false;
-  line = rest;
-  return true;
+  for (std::string_view prefix : INTERPRETER_PREFIXES) {
+    if (line.size() >= prefix.size() &&
+        same_name_ignoring_case(line.substr(0, prefix.size()), prefix)) {
+      line.remove_prefix(prefix.size());
+      return true;
+    }
+  }
+  return false;
 }
 
 // A character that ends a word of the shell's command language.
@@ -56,13 +45,11 @@ std::string_view without_interpreter_prefixes(std::string_view line) {
 }
 
 std::optional<std::string_view> typed_file_name(std::string_view line) {
-  constexpr std::string_view TYPE_WORD = "type";
-  line = skip_blanks(line);
-  if (line.size() <= TYPE_WORD.size() || !is_blank(line[TYPE_WORD.size()]) ||
+  if (line.size() < TYPE_WORD.size() ||
       !same_name_ignoring_case(line.substr(0, TYPE_WORD.size()), TYPE_WORD)) {
     return std::nullopt;
   }
-  return trim_blanks(line.substr(TYPE_WORD.size()));
+  return skip_blanks(line.substr(TYPE_WORD.size()));
 }
 
 std::vector<TextSpan> scratch_redirections(std::string_view line) {

@@ -12,11 +12,11 @@
 namespace kw {
 
 // The line without its leading "command /c " and "command.com /c "
-// prefixes (any case, blanks between the words), one after the other.
+// prefixes (any case), one after the other.
 std::string_view without_interpreter_prefixes(std::string_view line);
 
 // The file name of a built-in display ("type" and a blank, any case, then the
-// name, its surrounding blanks dropped); nothing for any other line.
+// name, its leading blanks skipped); nothing for any other line.
 std::optional<std::string_view> typed_file_name(std::string_view line);
 
 // Where a redirection (">" or ">>") names the scratch file (any case).

@@ -29,6 +29,7 @@ void report_error(const char* program_name, const char* what) {
 }
 
 void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
+  ignore_broken_pipes();
   std::unique_ptr<Clock> clock = make_clock(std::getenv("KRONWAVE_CLOCK"));
   TerminalMode keyboard(STDIN_FILENO);
   LinuxSystem system(argc, argv, &keyboard, STDOUT_FILENO);

@@ -15,7 +15,7 @@ struct SignalRestore {
 };
 SignalRestore signal_restore;
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void restore_and_end(int) {
   if (signal_restore.active) ::tcsetattr(signal_restore.fd, TCSANOW, &signal_restore.settings);
@@ -26,7 +26,7 @@ void install_ending_handlers() {
   struct sigaction action {};
   action.sa_handler = restore_and_end;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : ending_signals) ::sigaction(signal_number, &action, nullptr);
+  for (int signal_number : ENDING_SIGNALS) ::sigaction(signal_number, &action, nullptr);
 }
 
 struct termios raw_settings(struct termios settings) {
@@ -92,7 +92,15 @@ void reset_signals_for_child() {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
-  for (int signal_number : ending_signals) ::sigaction(signal_number, &standard, nullptr);
+  for (int signal_number : ENDING_SIGNALS) ::sigaction(signal_number, &standard, nullptr);
+  ::sigaction(SIGPIPE, &standard, nullptr);
+}
+
+void ignore_broken_pipes() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace kw

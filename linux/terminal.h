@@ -52,4 +52,8 @@ class ChildProcessTerminal {
 // What a child process sets back before it starts another program.
 void reset_signals_for_child();
 
+// A reader that has gone away makes a write fail instead of ending the
+// program, which always ends with status 0 and the terminal restored.
+void ignore_broken_pipes();
+
 }  // namespace kw

@@ -26,17 +26,18 @@ TEST(CommandLine, InterpreterPrefixesComeOffOneAfterTheOther) {
   for (const Case& c :
        {Case{"Command /c bootgate /dis > test", "bootgate /dis > test"},
         Case{"COMMAND.COM /C echo hi", "echo hi"},
-        Case{"command /c command.com /c  type x", "type x"},
-        Case{"echo command /c x", "echo command /c x"}, Case{"commandx /c y", "commandx /c y"},
-        Case{"command /cx", "command /cx"}}) {
+        Case{"command /c command.com /c type x", "type x"}, Case{"command  /c x", "command  /c x"},
+        Case{" command /c x", " command /c x"}, Case{"echo command /c x", "echo command /c x"},
+        Case{"commandx /c y", "commandx /c y"}, Case{"command /cx", "command /cx"}}) {
     EXPECT_EQ(without_interpreter_prefixes(c.line), c.rest) << c.line;
   }
 }
 
 TEST(CommandLine, TypeFollowedByBlankIsTheBuiltInDisplay) {
-  EXPECT_EQ(typed_file_name("TYPE  C:\\fest.txt "), "C:\\fest.txt");
-  EXPECT_EQ(typed_file_name("type\tnotes"), "notes");
-  for (const char* line : {"type", "typed x", "echo type x", "/bin/type x"}) {
+  EXPECT_EQ(typed_file_name("TYPE  C:\\fest.txt"), "C:\\fest.txt");
+  EXPECT_EQ(typed_file_name("Type notes.txt"), "notes.txt");
+  for (const char* line :
+       {"type", "typed x", "echo type x", "/bin/type x", "type\tnotes", " type x"}) {
     EXPECT_EQ(typed_file_name(line), std::nullopt) << line;
   }
 }

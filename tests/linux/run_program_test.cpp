@@ -65,5 +65,21 @@ TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
   EXPECT_EQ(error.find('\n'), error.size() - 1);
 }
 
+TEST_F(RunProgramTest, OutputToAReaderThatHasGoneStillEndsNormally) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[0]);
+  int saved = ::dup(STDOUT_FILENO);
+  ::dup2(pipe_ends[1], STDOUT_FILENO);
+  ::close(pipe_ends[1]);
+  std::string error = standard_error_of(dir, [](Platform& os) {
+    os.console.print_line("nobody reads this");
+    program_ran = true;
+  });
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  EXPECT_TRUE(program_ran);
+}
+
 }  // namespace
 }  // namespace kw
