@@ -56,6 +56,11 @@ std::string TimeFields::time_text() const {
   return hour + ":" + minute + ":" + second;
 }
 
+Moment clock_moment(Clock& clock) {
+  DateFields date = DateFields::from_date_text(clock.clock_date_text());
+  return {TimeFields::from_time_text(clock.clock_time_text()), std::move(date)};
+}
+
 std::string display_date(const DateFields& date) {
   return date.day + "-" + date.month + "-" + date.year;
 }

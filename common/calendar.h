@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform.h"
+
 namespace kw {
 
 // From the clock's date text mm-dd-yyyy.
@@ -68,6 +70,9 @@ struct Moment {
   DateFields date;
   bool operator==(const Moment&) const = default;
 };
+
+// The clock's date and then its time, as fields.
+Moment clock_moment(Clock& clock);
 
 // Each step gives the new fields, or nothing when the calendar refuses it
 // (step_refused); the caller prints its program's line.

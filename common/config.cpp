@@ -28,6 +28,11 @@ bool column_ok(const ConfigFile& config, int n) {
   return char_at(config.line(n), EQUALS_COLUMN) == '=';
 }
 
+bool guard_switch_ends_in(const ConfigFile& config, std::string_view word, Program program) {
+  std::string_view end = last_chars(config.line(LINE_GUARD_SWITCH), word.size());
+  return program == Program::tool ? end == word : upper(end) == word;
+}
+
 std::optional<int> first_bad_line(const ConfigFile& config, int first, int last) {
   for (int n = first; n <= last; ++n) {
     if (!column_ok(config, n)) return n;
@@ -82,6 +87,14 @@ ColumnCheck check_config_columns(const ConfigFile& config, Program program) {
     check.line_to_print = config.line(*bad);
   check.fatal = first_bad_line(config, 19, CONFIG_LINES).has_value();
   return check;
+}
+
+bool guard_switch_off(const ConfigFile& config, Program program) {
+  return guard_switch_ends_in(config, GUARD_SWITCH_OFF, program);
+}
+
+bool guard_switch_on(const ConfigFile& config, Program program) {
+  return guard_switch_ends_in(config, GUARD_SWITCH_ON, program);
 }
 
 std::string config_value(const ConfigFile& config, int n) {

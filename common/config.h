@@ -72,6 +72,13 @@ struct ColumnCheck {
 };
 ColumnCheck check_config_columns(const ConfigFile& config, Program program);
 
+// The values of line 2. It ends in "OFF" or in "ON": the tool compares it as
+// stored, the guard upper-cased.
+inline constexpr std::string_view GUARD_SWITCH_OFF = "OFF";
+inline constexpr std::string_view GUARD_SWITCH_ON = "ON";
+bool guard_switch_off(const ConfigFile& config, Program program);
+bool guard_switch_on(const ConfigFile& config, Program program);
+
 // The text of line n from column 22 on; empty when the line is shorter.
 std::string config_value(const ConfigFile& config, int n);
 

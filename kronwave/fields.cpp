@@ -31,9 +31,7 @@ void print_labelled(Console& console, std::string_view label, std::string_view v
 }  // namespace
 
 Moment read_clock(ToolState& state) {
-  DateFields date = DateFields::from_date_text(state.os.clock.clock_date_text());
-  TimeFields time = TimeFields::from_time_text(state.os.clock.clock_time_text());
-  return {time, date};
+  return clock_moment(state.os.clock);
 }
 
 std::optional<std::string> check_field(std::string_view field, std::string_view limit) {

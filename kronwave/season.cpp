@@ -16,8 +16,6 @@ namespace kw::tool {
 namespace {
 
 constexpr std::string_view GUARD_IS_ON = "This function don't work, because WaveWarden is ON";
-constexpr std::string_view GUARD_OFF = "OFF";
-constexpr std::string_view GUARD_ON = "ON";
 constexpr std::string_view DATE_LABEL = "Date      : ";
 constexpr std::string_view OLD_MARK = " (OLD)";
 constexpr std::string_view NEW_MARK = " (NEW)";
@@ -68,9 +66,7 @@ constexpr Change TO_WINTERTIME = {
 // Line 2 as stored, case-sensitive: ending in "OFF" or in anything but "ON"
 // lets the change run.
 bool guard_is_on(const ConfigFile& config) {
-  std::string_view line = config.line(LINE_GUARD_SWITCH);
-  return last_chars(line, GUARD_OFF.size()) != GUARD_OFF &&
-         last_chars(line, GUARD_ON.size()) == GUARD_ON;
+  return !guard_switch_off(config, Program::tool) && guard_switch_on(config, Program::tool);
 }
 
 // One hour forward or back with the carry into the date, worked out in full

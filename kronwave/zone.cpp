@@ -22,7 +22,6 @@ constexpr std::string_view OLD_TIME_LABEL = "OLD Time: ";
 constexpr std::string_view NEW_DATE_LABEL = "New Date: ";
 constexpr std::string_view NEW_TIME_LABEL = "New Time: ";
 constexpr std::string_view LOG_ZONE_CHANGED = "This Time is changed to ";
-constexpr std::string_view GUARD_OFF = "OFF";
 
 // The arguments follow the command words at these positions, counted from 1.
 constexpr std::size_t ZONE_ARGUMENT_POSITION = 3;       // after "/Z"
@@ -143,7 +142,7 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
 
   // While the guard is not OFF, the summer hour comes off around the change.
   bool summer_hour_off = false;
-  if (last_chars(state.config.line(LINE_GUARD_SWITCH), GUARD_OFF.size()) != GUARD_OFF) {
+  if (!guard_switch_off(state.config, Program::tool)) {
     char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
     if (clock_type == SUMMER_TYPE) {
       summer_hour_off = true;

@@ -90,6 +90,7 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
   state.error_path = [] { end_program(); };
   if (state.share_mode) file->lock_file();
   ItemReader reader(file->contents());
+  std::string today = state.os.clock.clock_date_text();
   int limit = FIRST_ITEM_LIMIT;
   for (int n = 1; n <= ITEMS_READ; ++n) {
     std::optional<std::string> item = reader.next_item();
@@ -99,7 +100,7 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
       ++limit;
       continue;
     }
-    if (state.os.clock.clock_date_text() == event_date(state, *item)) {
+    if (today == event_date(state, *item)) {
       perform_event(state, char_at(*item, TYPE_AT), chars_at(*item, TEXT_AT));
     }
   }

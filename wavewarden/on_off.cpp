@@ -1,15 +1,11 @@
 #include "wavewarden/on_off.h"
 
-#include "common/text.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
 
 namespace kw::guard {
 
 namespace {
-
-constexpr std::string_view ON = "ON";
-constexpr std::string_view OFF = "OFF";
 
 constexpr std::string_view NOW_OFF_LOG = "Wavewarden is now OFF";
 constexpr std::string_view NOW_OFF = "Wavewarden is OFF";
@@ -27,23 +23,15 @@ void prepare_switch(GuardState& state) {
 
 }  // namespace
 
-bool guard_is_on(const ConfigFile& config) {
-  return upper(last_chars(config.line(LINE_GUARD_SWITCH), ON.size())) == ON;
-}
-
-bool guard_is_off(const ConfigFile& config) {
-  return upper(last_chars(config.line(LINE_GUARD_SWITCH), OFF.size())) == OFF;
-}
-
 void switch_off(GuardState& state) {
   prepare_switch(state);
-  if (guard_is_off(state.config)) {
+  if (guard_switch_off(state.config, Program::guard)) {
     log_event(state, REALLY_OFF);
     end_with(state, REALLY_OFF);
   }
-  if (!guard_is_on(state.config)) end_with(state, CONFIG_UNUSABLE);
+  if (!guard_switch_on(state.config, Program::guard)) end_with(state, CONFIG_UNUSABLE);
 
-  set_config_line(state.config, LINE_GUARD_SWITCH, OFF);
+  set_config_line(state.config, LINE_GUARD_SWITCH, GUARD_SWITCH_OFF);
   log_event(state, NOW_OFF_LOG);
   state.os.console.print_line(NOW_OFF);
   set_config_line(state.config, LINE_YEAR, state.current_year);
@@ -53,14 +41,14 @@ void switch_off(GuardState& state) {
 
 void switch_on(GuardState& state) {
   prepare_switch(state);
-  if (guard_is_on(state.config)) {
+  if (guard_switch_on(state.config, Program::guard)) {
     log_event(state, REALLY_ON);
     end_with(state, REALLY_ON);
   }
-  if (!guard_is_off(state.config)) end_with(state, CONFIG_UNUSABLE);
+  if (!guard_switch_off(state.config, Program::guard)) end_with(state, CONFIG_UNUSABLE);
 
   log_event(state, NOW_ON_LOG);
-  set_config_line(state.config, LINE_GUARD_SWITCH, ON);
+  set_config_line(state.config, LINE_GUARD_SWITCH, GUARD_SWITCH_ON);
   state.os.console.print_line(NOW_ON);
   set_config_line_own_value(state.config, LINE_LOG_NAME);
   save_config(state.os.files, state.config_dir, state.config);

@@ -7,7 +7,6 @@
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
-#include "wavewarden/on_off.h"
 #include "wavewarden/year_rule.h"
 
 namespace kw::guard {
@@ -68,8 +67,7 @@ void end_bootgate_pause(GuardState& state) {
 void change_clock(GuardState& state, bool forward, std::string_view message,
                   std::string_view new_type) {
   Clock& clock = state.os.clock;
-  Moment now{TimeFields::from_time_text(clock.clock_time_text()),
-             DateFields::from_date_text(clock.clock_date_text())};
+  Moment now = clock_moment(clock);
   std::optional<Moment> moved =
       forward ? next_hour(now, true, guard_calendar) : previous_hour(now, true, guard_calendar);
   if (!moved) end_with(state, STEP_REFUSED);
@@ -98,11 +96,11 @@ void change_to_winter(GuardState& state) {
 }  // namespace
 
 SwitchOutcome automatic_switch(GuardState& state) {
-  if (guard_is_off(state.config)) {
+  if (guard_switch_off(state.config, Program::guard)) {
     if (state.active_mode) end_with(state, OFF_IN_ACTIVE_MODE);
     return SwitchOutcome::guard_off;
   }
-  if (!guard_is_on(state.config)) end_with(state, CONFIG_UNUSABLE);
+  if (!guard_switch_on(state.config, Program::guard)) end_with(state, CONFIG_UNUSABLE);
 
   YearRule rule = find_year_rule(state);
   SwitchMoment moment = present_moment(state);
