@@ -28,6 +28,14 @@ void report_error(const char* program_name, const char* what) {
   write_all(STDERR_FILENO, line);
 }
 
+// The end of a run: console lines are already written (the console keeps
+// none back), the keyboard gets its settings back, and the process exits with
+// status 0 at once. Open files close and their locks go with the process.
+[[noreturn]] void end_run(TerminalMode& keyboard) {
+  keyboard.restore();
+  ::_exit(EXIT_SUCCESS);
+}
+
 void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
   ignore_broken_pipes();
   std::unique_ptr<Clock> clock = make_clock(std::getenv("KRONWAVE_CLOCK"));
@@ -36,10 +44,8 @@ void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
   LinuxFileSystem files;
   LinuxConsole console(keyboard, STDOUT_FILENO);
   Platform os{*clock, system, files, console};
-  try {
-    program(os);
-  } catch (const ProgramEnd&) {
-  }
+  EndRoutineInForce ending([&keyboard] { end_run(keyboard); });
+  program(os);
 }
 
 }  // namespace

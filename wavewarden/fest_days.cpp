@@ -94,7 +94,7 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
   int limit = FIRST_ITEM_LIMIT;
   for (int n = 1; n <= ITEMS_READ; ++n) {
     std::optional<std::string> item = reader.next_item();
-    if (!item) throw OperationFailed("the fest-day file ends");
+    if (!item) end_program();
     if (n == limit) end_with(state, TOO_MANY_ITEMS);
     if (item->starts_with(COMMENT_MARK)) {
       ++limit;

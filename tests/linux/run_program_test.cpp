@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "common/error_path.h"
 #include "linux/linux_platform.h"
 #include "tests/linux/temp_dir.h"
@@ -49,14 +51,26 @@ TEST_F(RunProgramTest, ClockFileThatCannotBeUnderstoodEndsBeforeTheProgram) {
   EXPECT_EQ(error.find('\n'), error.size() - 1);
 }
 
-TEST_F(RunProgramTest, ProgramEndIsANormalEnd) {
-  std::string error = standard_error_of(dir, [](Platform& os) {
-    program_ran = true;
-    os.clock.clock_date_text();
+// Runs a program that prints, ends and would print again, with standard
+// output going to `output`; returning means the end did not end the process.
+void run_past_the_end(const std::string& output) {
+  ::dup2(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+  char name[] = "kronwave";
+  char* argv[] = {name, nullptr};
+  run_program(1, argv, [](Platform& os) {
+    os.console.print_line("before the end");
     end_program();
+    os.console.print_line("after the end");
   });
-  EXPECT_TRUE(program_ran);
-  EXPECT_EQ(error, "");
+  std::_Exit(EXIT_FAILURE);
+}
+
+// The end exits the process at once with status 0 and nothing on standard
+// error: what was printed before it is out, nothing after it runs.
+TEST_F(RunProgramTest, ProgramEndExitsAtOnceWithStatusZero) {
+  std::string output = dir / "stdout";
+  EXPECT_EXIT(run_past_the_end(output), ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EQ(read_text(output), "before the end\n");
 }
 
 TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
