@@ -73,6 +73,18 @@ ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
   return read_config_text(file->contents());
 }
 
+const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir) {
+  std::unique_ptr<InputFile> file =
+      files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
+  std::string_view text = file->contents();
+  if (!have_read_ || text != text_) {
+    config_ = read_config_text(text);
+    text_ = text;
+    have_read_ = true;
+  }
+  return config_;
+}
+
 ColumnCheck check_config_columns(const ConfigFile& config, Program program) {
   ColumnCheck check;
   if (program == Program::tool) {

@@ -64,6 +64,18 @@ ConfigFile load_config(FileSystem& files, std::string_view config_dir);
 // Reads a configuration text (the reading rules of load_config).
 ConfigFile read_config_text(std::string_view text);
 
+// Reads the file again and again within one run, as load_config does; a text
+// equal to the one read last is not parsed anew but gives the same lines.
+class ConfigReader {
+ public:
+  const ConfigFile& load(FileSystem& files, std::string_view config_dir);
+
+ private:
+  bool have_read_ = false;
+  std::string text_;
+  ConfigFile config_;
+};
+
 // The outcome of the column test: the twentieth character of a line must be "=".
 struct ColumnCheck {
   bool fatal = false;

@@ -16,6 +16,7 @@ struct GuardState {
   Platform& os;
   std::string config_dir;
   ConfigFile config;
+  ConfigReader config_reader;  // each reading of the file goes through it
   // The command tail: leading blanks removed, letters upper-cased.
   std::string tail;
   // The handler that a failing operation continues in.

@@ -104,7 +104,7 @@ void start_up(GuardState& state) {
   state.config_dir = find_config_dir(state.os.system);
 
   state.error_path = [&state] { on_config_missing(state); };
-  state.config = load_config(state.os.files, state.config_dir);
+  state.config = state.config_reader.load(state.os.files, state.config_dir);
   test_columns(state);
 
   state.share_mode = upper(config_value(state.config, LINE_SHARE_MODE)) == "Y";

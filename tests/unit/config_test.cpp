@@ -41,6 +41,36 @@ TEST(LoadConfig, ReadsOneGroupAndRewritesItByteForByte) {
   EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text());
 }
 
+// Every reading through one reader gives the file as it is at that moment:
+// the caller's changes to an earlier reading, a changed file, a file that
+// has gone or runs short never show through.
+TEST(ConfigReader, EachReadingGivesTheFileAsItIsNow) {
+  MemoryPlatform platform;
+  std::string& file = platform.files.files["/cfg/Kronwave.cfg"];
+  std::string sample = sample_config_text();
+  std::string summer = sample;
+  summer.replace(summer.find("= W"), 3, "= S");
+  ConfigReader reader;
+
+  file = sample;
+  ConfigFile config = reader.load(platform.files, "/cfg/");
+  set_config_line(config, LINE_CLOCK_TYPE, "S");
+  EXPECT_EQ(reader.load(platform.files, "/cfg/").lines, read_config_text(sample).lines);
+
+  file = summer;
+  EXPECT_EQ(reader.load(platform.files, "/cfg/").lines, read_config_text(summer).lines);
+
+  file = sample.substr(0, sample.rfind("Sharemode"));
+  EXPECT_THROW(reader.load(platform.files, "/cfg/"), OperationFailed);
+  file = summer;
+  EXPECT_EQ(reader.load(platform.files, "/cfg/").lines, read_config_text(summer).lines);
+
+  platform.files.files.erase("/cfg/Kronwave.cfg");
+  EXPECT_THROW(reader.load(platform.files, "/cfg/"), OperationFailed);
+  platform.files.files["/cfg/Kronwave.cfg"] = sample;
+  EXPECT_EQ(reader.load(platform.files, "/cfg/").lines, read_config_text(sample).lines);
+}
+
 TEST(LoadConfig, LastWholeGroupCounts) {
   std::string text = sample_config_text();
   std::string second = text;
