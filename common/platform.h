@@ -22,6 +22,10 @@ class Clock {
   // Hours, hours and minutes, or all three, one or two digits each, "." for
   // ":"; a field out of range fails.
   virtual void set_clock_time(std::string_view time) = 0;
+  // The name of the local time zone this clock is read in, when that zone
+  // keeps summer time itself (its offset from UTC changes within the clock's
+  // current year); empty when it keeps none or the clock is stopped.
+  virtual std::string zone_keeping_summer_time() = 0;
 };
 
 class System {

@@ -19,6 +19,7 @@ class SystemClock : public Clock {
   std::string clock_time_text() override;
   void set_clock_date(std::string_view date) override;
   void set_clock_time(std::string_view time) override;
+  std::string zone_keeping_summer_time() override;
 };
 
 class FileClock : public Clock {
@@ -32,6 +33,8 @@ class FileClock : public Clock {
   std::string clock_time_text() override;
   void set_clock_date(std::string_view date) override;
   void set_clock_time(std::string_view time) override;
+  // A stopped clock is a simulation: it never names a zone.
+  std::string zone_keeping_summer_time() override;
 
  private:
   struct Reading {

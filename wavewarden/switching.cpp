@@ -4,6 +4,7 @@
 
 #include "common/bootgate.h"
 #include "common/calendar.h"
+#include "common/summer_time_twice.h"
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
@@ -117,6 +118,9 @@ SwitchOutcome automatic_switch(GuardState& state) {
       break;
   }
 
+  if (std::optional<std::string> refusal = summer_time_twice_refusal(state.os.clock)) {
+    end_with(state, *refusal);
+  }
   if (upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") pause_bootgate(state);
   if (clock_type == 'W') {
     change_to_summer(state);

@@ -28,7 +28,9 @@ class FakeClock : public Clock {
     if (refuse_sets) throw OperationFailed("clock refused");
     time_ = std::string(time);
   }
+  std::string zone_keeping_summer_time() override { return summer_time_zone; }
   bool refuse_sets = false;
+  std::string summer_time_zone;  // empty: the clock's zone keeps no summer time
 
  private:
   std::string date_;
