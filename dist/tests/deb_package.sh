@@ -29,4 +29,9 @@ dpkg-deb -e "$deb" "$out/control"
 diff <(sort "$out/control/conffiles") <(printf '%s\n' /etc/kronwave/Kronwave.cfg /etc/kronwave/wavewarden.env) ||
   fail "conffiles"
 grep -q '^Package: kronwave$' "$out/control/control" || fail "package name"
+# The unit names the package's own paths, not the staging directory's.
+dpkg-deb -x "$deb" "$out/tree"
+unit=$out/tree/usr/lib/systemd/system/wavewarden.service
+grep -qxF 'ExecStart=/usr/sbin/wavewarden -GA' "$unit" &&
+  grep -qxF 'Environment=KRONWAVE=/etc/kronwave/' "$unit" || fail "the packaged unit's paths"
 echo "package $(basename "$deb"): $(wc -l <<<"$contents") entries, conffiles as expected"

@@ -70,4 +70,14 @@ diff <(sed -n 1,5p "$root/cfg-before") <(sed -n 1,5p Kronwave.cfg) >/dev/null ||
   fail "the boot run changed lines 1 to 5"
 out=$(KRONWAVE=$run/ KRONWAVE_CLOCK=$root/clock TZ=UTC0 "$t/usr/bin/kronwave" -I)
 [[ $out == *"It 's 12:00:00 now  (UTC)"* ]] || fail "kronwave -I on the default configuration: $out"
+
+# The first setup of the README: guard ON and this year's event file; the
+# next boot run after the spring change moves the clock to summer time.
+printf '%s\r\n' 'YEAR  SM    SD    AM     AD   SH AH' '2026  03    29    10     25   02 03' \
+  > Kronwave.krw
+echo "2026-03-29 03:30:00" > "$root/clock"
+KRONWAVE=$run/ KRONWAVE_CLOCK=$root/clock TZ=UTC0 "$o/sbin/wavewarden" ON >/dev/null
+out=$(KRONWAVE=$run/ KRONWAVE_CLOCK=$root/clock TZ=UTC0 "$o/sbin/wavewarden" -GA)
+[ "$(cat "$root/clock")" = "2026-03-29 04:30:00" ] && grep -q $'= S\r$' <(head -n 1 Kronwave.cfg) ||
+  fail "the first boot run after setup did not switch to summer time: $out"
 echo "install tree: ok"
