@@ -45,6 +45,6 @@ if(EXISTS "${config_dir}")
 else()
   message(STATUS "Creating the configuration directory: ${config_dir}")
   # file(INSTALL) puts DESTDIR in front itself.
-  file(INSTALL "${KW_DIST_DIR}/config/" DESTINATION "${KW_CONFIG_DIR}"
+  file(INSTALL "${KW_DIST_DIR}/config/" DESTINATION "${KW_SYSCONFDIR_FULL}/kronwave"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
