@@ -30,7 +30,7 @@ constexpr int ITEMS_READ = 10;
 constexpr mode_t NEW_FILE_MODE = 0666;
 
 std::string two_digits(int value) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%02d", value);
   return text;
 }

@@ -83,7 +83,7 @@ Request read_command_line(int argc, char** argv) {
   Request request;
   opterr = 0;
   int option;
-  while ((option = getopt_long(argc, argv, "+:o:hV", OPTIONS, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, ":o:hV", OPTIONS, nullptr)) != -1) {
     switch (option) {
       case 'o':
         request.output = optarg;
