@@ -3,11 +3,14 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+#include "linux/clock.h"
 #include "maker/event_file.h"
 #include "maker/refusal.h"
 #include "maker/year_changes.h"
@@ -122,6 +125,17 @@ Request read_command_line(int argc, char** argv) {
   return request;
 }
 
+// The year of the clock that kronwave and wavewarden read: the one that
+// KRONWAVE_CLOCK names, or the system's clock in local time.
+int clock_year() {
+  try {
+    std::string date = make_clock(std::getenv("KRONWAVE_CLOCK"))->clock_date_text();
+    return std::stoi(std::string(last_chars(date, YEAR_DIGITS)));
+  } catch (const std::exception& failure) {
+    throw Refusal(EXIT_USAGE, std::string("cannot read the clock: ") + failure.what());
+  }
+}
+
 void print(const std::string& text) {
   std::cout << text << std::flush;
   if (!std::cout) throw Refusal(EXIT_USAGE, "cannot write standard output");
@@ -164,7 +178,7 @@ int run(int argc, char** argv) {
     print(std::string(PROGRAM) + " " + KW_VERSION + "\n");
     return EXIT_DONE;
   }
-  int year = request.year ? *request.year : current_year(request.zone);
+  int year = request.year ? *request.year : clock_year();
   if (request.check) return check_file(request, year);
   if (request.through) {
     write_years(request, year, *request.through);

@@ -158,9 +158,4 @@ YearChanges find_year_changes(const std::string& name, int year) {
   return {forward.front(), autumn};
 }
 
-int current_year(const std::string& name) {
-  const date::time_zone& zone = zone_named(name);
-  return year_of(zone.to_local(std::chrono::floor<seconds>(std::chrono::system_clock::now())));
-}
-
 }  // namespace kw::maker

@@ -25,8 +25,4 @@ struct YearChanges {
 // whole hour.
 YearChanges find_year_changes(const std::string& zone, int year);
 
-// The year that the clock of `zone` shows now; throws a Refusal when the
-// zone is unknown.
-int current_year(const std::string& zone);
-
 }  // namespace kw::maker

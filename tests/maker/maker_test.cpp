@@ -299,21 +299,18 @@ TEST(MakerCommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.out, "kronwave-krw 1.31\n");
 }
 
-TEST(MakerCommandLine, ADefaultYearIsTheZonesCurrentYear) {
+// The default year is the year of the clock that the guard reads.
+TEST(MakerCommandLine, ADefaultYearIsTheClocksYear) {
   e2e::Sandbox sandbox;
+  sandbox.write("clock", "2030-12-31 23:59:00\n");
   MakerRun run = run_maker(sandbox, {"Europe/Amsterdam"});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  // Within a day of the turn of the year the zone's year may be the other one.
-  std::string year = crlf_lines(run.out).at(2).substr(0, 4);
-  std::time_t near = now + (utc.tm_mon == 11 ? 86400 : -86400);
-  std::tm other{};
-  gmtime_r(&near, &other);
-  EXPECT_TRUE(year == std::to_string(utc.tm_year + 1900) ||
-              year == std::to_string(other.tm_year + 1900))
-      << year;
+  EXPECT_EQ(run.out, run_maker(sandbox, {"Europe/Amsterdam", "2030"}).out);
+
+  sandbox.write("clock", "not a clock\n");
+  MakerRun broken = run_maker(sandbox, {"Europe/Amsterdam"});
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_TRUE(broken.err.starts_with("kronwave-krw: cannot read the clock: ")) << broken.err;
 }
 
 TEST(MakerCommandLine, ATzdirOtherThanTheSystemsIsRefused) {
