@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace kw::year_line {
 
@@ -18,7 +19,7 @@ inline constexpr std::size_t AUTUMN_HOUR_AT = 34;
 // The length of a year line: up to the end of its last field.
 inline constexpr std::size_t LINE_LENGTH = AUTUMN_HOUR_AT + FIELD_WIDTH - 1;
 
-inline constexpr char COMMENT_MARK = ';';
-inline constexpr char HEADING_MARK[] = "YE";
+inline constexpr std::string_view COMMENT_MARK = ";";
+inline constexpr std::string_view HEADING_MARK = "YE";
 
 }  // namespace kw::year_line
