@@ -43,6 +43,12 @@ std::string system_reason() {
   return std::strerror(errno);
 }
 
+// A file that cannot be read or written ends the run like bad arguments.
+[[noreturn]] void refuse_file(const char* doing, const std::string& path,
+                              const std::string& reason) {
+  throw Refusal(EXIT_USAGE, std::string("cannot ") + doing + " " + path + ": " + reason);
+}
+
 // The first item that is neither a comment nor a heading, as the guard
 // looks for its year line: among the first items of the file.
 std::optional<std::string> first_year_line(const std::string& file_text) {
@@ -102,7 +108,7 @@ void write_file_whole(const std::string& path, const std::string& text) {
   std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
   std::string temp = dir + "/.kronwave-krw-XXXXXX";
   int fd = mkstemp(temp.data());
-  if (fd < 0) throw Refusal(EXIT_USAGE, "cannot write " + path + ": " + system_reason());
+  if (fd < 0) refuse_file("write", path, system_reason());
   mode_t mask = umask(0);
   umask(mask);
   bool written = fchmod(fd, NEW_FILE_MODE & ~mask) == 0;
@@ -119,20 +125,19 @@ void write_file_whole(const std::string& path, const std::string& text) {
   if (!written) {
     std::string reason = system_reason();
     unlink(temp.c_str());
-    throw Refusal(EXIT_USAGE, "cannot write " + path + ": " + reason);
+    refuse_file("write", path, reason);
   }
 }
 
 std::string read_file(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    throw Refusal(EXIT_USAGE, "cannot read " + path + ": not a regular file");
-  }
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) refuse_file("read", path, system_reason());
+  if (!S_ISREG(status.st_mode)) refuse_file("read", path, "not a regular file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Refusal(EXIT_USAGE, "cannot read " + path + ": " + system_reason());
+  if (!in) refuse_file("read", path, system_reason());
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw Refusal(EXIT_USAGE, "cannot read " + path + ": " + system_reason());
+  if (in.bad()) refuse_file("read", path, system_reason());
   return text.str();
 }
 

@@ -283,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "--through 2026 is before the year (see kronwave-krw --help)"},
         BadCall{{"--check", "missing.krw", "Europe/Amsterdam", "2027"},
                 2,
-                "cannot read missing.krw: not a regular file"},
+                "cannot read missing.krw: No such file or directory"},
+        BadCall{
+            {"--check", ".", "Europe/Amsterdam", "2027"}, 2, "cannot read .: not a regular file"},
         BadCall{{"-o", "no/such/dir/Kronwave.krw", "Europe/Amsterdam", "2027"},
                 2,
                 "cannot write no/such/dir/Kronwave.krw: No such file or directory"}));
