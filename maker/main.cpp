@@ -82,6 +82,14 @@ int year_argument(const std::string& text) {
   return year;
 }
 
+// The option that getopt_long could not take: a short one by its letter,
+// which may stand inside a group such as -Vx.
+std::string option_given(char** argv) {
+  std::string word = argv[optind - 1];
+  if (word.starts_with("--")) return word.substr(0, word.find('='));
+  return std::string("-") + static_cast<char>(optopt);
+}
+
 Request read_command_line(int argc, char** argv) {
   Request request;
   opterr = 0;
@@ -107,9 +115,12 @@ Request read_command_line(int argc, char** argv) {
         request.version = true;
         break;
       case ':':
-        usage_error(std::string("option '") + argv[optind - 1] + "' needs an argument");
+        usage_error("option '" + option_given(argv) + "' needs an argument");
       default:
-        usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
+        if (std::string(argv[optind - 1]).find('=') != std::string::npos) {
+          usage_error("option '" + option_given(argv) + "' takes no argument");
+        }
+        usage_error("unknown option '" + option_given(argv) + "'");
     }
   }
   if (request.help || request.version) return request;
