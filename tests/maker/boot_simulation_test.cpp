@@ -167,10 +167,12 @@ INSTANTIATE_TEST_SUITE_P(Northern, BootSimulation,
                          zone_test_name);
 
 // Years whose change back to winter time comes first: the guard reads them
-// as southern-hemisphere years.
+// as southern-hemisphere years. Casablanca's year has its lower offset in
+// February and March.
 INSTANTIATE_TEST_SUITE_P(Southern, BootSimulation,
                          testing::Values(SimulatedZone{"Australia/Sydney", 2027},
-                                         SimulatedZone{"Pacific/Auckland", 2027}),
+                                         SimulatedZone{"Pacific/Auckland", 2027},
+                                         SimulatedZone{"Africa/Casablanca", 2027}),
                          zone_test_name);
 
 }  // namespace
