@@ -5,6 +5,7 @@
 
 #include "common/items.h"
 #include "common/text.h"
+#include "common/year_line.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
 
@@ -28,14 +29,10 @@ constexpr double DAY_LIMIT = 32;
 constexpr double FIRST_MONTH = 1;
 constexpr double LAST_MONTH = 12;
 
-constexpr std::size_t FIELD_WIDTH = 2;
-constexpr std::size_t YEAR_WIDTH = 4;
-constexpr std::size_t SPRING_MONTH_AT = 7;
-constexpr std::size_t SPRING_DAY_AT = 13;
-constexpr std::size_t AUTUMN_MONTH_AT = 19;
-constexpr std::size_t AUTUMN_DAY_AT = 26;
-constexpr std::size_t SPRING_HOUR_AT = 31;
-constexpr std::size_t AUTUMN_HOUR_AT = 34;
+// The year line's layout, shared with the event-file maker.
+using year_line::AUTUMN_DAY_AT, year_line::AUTUMN_HOUR_AT, year_line::AUTUMN_MONTH_AT;
+using year_line::FIELD_WIDTH, year_line::SPRING_DAY_AT, year_line::SPRING_HOUR_AT;
+using year_line::SPRING_MONTH_AT, year_line::YEAR_WIDTH;
 
 std::string field_at(std::string_view item, std::size_t from) {
   return std::string(chars_at(item, from, FIELD_WIDTH));
