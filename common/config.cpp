@@ -64,6 +64,7 @@ ConfigFile read_config_text(std::string_view text) {
       line = std::move(*item);
     }
   }
+  config.stored_text = std::string(text);
   return config;
 }
 
@@ -127,8 +128,11 @@ std::string config_text(const ConfigFile& config) {
   return text;
 }
 
-void save_config(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
-  files.replace_file(std::string(config_dir) + std::string(CONFIG_FILE_NAME), config_text(config));
+void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& config) {
+  std::string text = config_text(config);
+  if (text == config.stored_text) return;
+  files.replace_file(std::string(config_dir) + std::string(CONFIG_FILE_NAME), text);
+  config.stored_text = std::move(text);
 }
 
 }  // namespace kw

@@ -46,6 +46,8 @@ enum ConfigLine : int {
 // The 23 lines as read, in order; line(n) counts from 1.
 struct ConfigFile {
   std::array<std::string, CONFIG_LINES> lines;
+  // The file's bytes as this run last read or wrote them.
+  std::string stored_text;
 
   const std::string& line(int n) const { return lines[n - 1]; }
   std::string& line(int n) { return lines[n - 1]; }
@@ -95,7 +97,8 @@ void set_config_line_own_value(ConfigFile& config, int n);
 // its key field and CONFIG_VERSION.
 std::string config_text(const ConfigFile& config);
 
-// Rewrites the whole file; a failure leaves the old file as it was.
-void save_config(FileSystem& files, std::string_view config_dir, const ConfigFile& config);
+// Rewrites the whole file; a failure leaves the old file as it was. A text
+// equal to the file's bytes as stored writes nothing.
+void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& config);
 
 }  // namespace kw

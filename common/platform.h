@@ -3,6 +3,7 @@
 // throws OperationFailed (common/error_path.h).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ class Console {
   virtual Key poll_key() = 0;
   // Waits for a key, or for the end of input.
   virtual Key wait_key() = 0;
+  // Waits at most `at_most` for a key; once input has ended it waits the
+  // whole time and gives the end of input.
+  virtual Key wait_key_for(std::chrono::milliseconds at_most) = 0;
   virtual void clear_screen() = 0;
   virtual void set_text_colour(int foreground, int background) = 0;
   virtual void show_screen_image(std::string_view file_name) = 0;

@@ -34,6 +34,7 @@ void MemoryFileSystem::write_file(std::string_view name, std::string_view text) 
 
 void MemoryFileSystem::replace_file(std::string_view name, std::string_view text) {
   write_file(name, text);
+  ++replacements;
 }
 
 void MemoryFileSystem::append_to_file(std::string_view name, std::string_view text) {

@@ -40,6 +40,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> locked_elsewhere;
   std::set<std::string> unwritable;
+  int replacements = 0;  // successful replace_file calls
 
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override { return files.contains(std::string(name)); }
@@ -78,6 +79,13 @@ class RecordingConsole : public Console {
   void print_text(std::string_view text) override { output += text; }
   Key poll_key() override { return keys.empty() ? Key{Key::Kind::none, ""} : take_key(); }
   Key wait_key() override { return keys.empty() ? Key{Key::Kind::input_ended, ""} : take_key(); }
+  // No key to give: the whole wait is counted, and no key comes.
+  Key wait_key_for(std::chrono::milliseconds at_most) override {
+    if (!keys.empty()) return take_key();
+    waited += at_most;
+    return Key{Key::Kind::none, ""};
+  }
+  std::chrono::milliseconds waited{0};
   void clear_screen() override {}
   void set_text_colour(int, int) override {}
   void show_screen_image(std::string_view name) override {

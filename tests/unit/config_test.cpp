@@ -102,6 +102,25 @@ TEST(SaveConfig, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text());
 }
 
+TEST(SaveConfig, TextEqualToTheStoredBytesWritesNothing) {
+  MemoryPlatform platform;
+  platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+  ConfigFile config = load_config(platform.files, "/cfg/");
+  save_config(platform.files, "/cfg/", config);
+  EXPECT_EQ(platform.files.replacements, 0);
+  set_config_line(config, LINE_CLOCK_TYPE, "S");
+  save_config(platform.files, "/cfg/", config);
+  save_config(platform.files, "/cfg/", config);
+  EXPECT_EQ(platform.files.replacements, 1);
+  // Line ends other than CR LF are bytes that differ: the file is rewritten.
+  std::string lf_lines = sample_config_text();
+  for (std::size_t at; (at = lf_lines.find('\r')) != std::string::npos;) lf_lines.erase(at, 1);
+  platform.files.files["/cfg/Kronwave.cfg"] = lf_lines;
+  ConfigFile from_lf = load_config(platform.files, "/cfg/");
+  save_config(platform.files, "/cfg/", from_lf);
+  EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text());
+}
+
 ConfigFile with_line(int n, std::string text) {
   ConfigFile config = read_config_text(sample_config_text());
   config.line(n) = std::move(text);

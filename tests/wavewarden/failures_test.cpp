@@ -3,41 +3,10 @@
 // and the end of input in active mode.
 #include <gtest/gtest.h>
 
-#include "common/config.h"
-#include "tests/fakes/memory_platform.h"
-#include "tests/unit/sample_config.h"
-#include "wavewarden/startup.h"
+#include "tests/wavewarden/guard_run.h"
 
 namespace kw::guard {
 namespace {
-
-constexpr const char* CONFIG = "/cfg/Kronwave.cfg";
-constexpr const char* EVENT_FILE = "/cfg/Kronwave.krw";
-
-class GuardRun : public ::testing::Test {
- protected:
-  GuardRun() {
-    platform.system.environment = {"KRONWAVE=/cfg/"};
-    ConfigFile config = read_config_text(sample_config_text());
-    set_config_line(config, LINE_FEST_FILE, "");
-    set_config_line(config, LINE_LOG_SWITCH, "N");
-    configure(config);
-    platform.files.files[EVENT_FILE] = "1995  03    26    09     24   02 03\r\n";
-  }
-
-  void configure(const ConfigFile& config) { platform.files.files[CONFIG] = config_text(config); }
-  ConfigFile config() { return read_config_text(platform.files.files[CONFIG]); }
-
-  void run(const std::string& tail) {
-    platform.system.tail = tail;
-    try {
-      run_guard(platform.os);
-    } catch (const ProgramEnd&) {
-    }
-  }
-
-  testing::MemoryPlatform platform{"07-14-1995", "12:00:00"};
-};
 
 TEST_F(GuardRun, UnwritableConfigurationEndsOnOffAndTheRewrite) {
   struct Row {
@@ -106,7 +75,7 @@ TEST_F(GuardRun, RefusedClockDuringAChangeLeavesClockAndConfiguration) {
 // A console whose input has ended a few times before ESC comes.
 class EndedInputConsole : public testing::RecordingConsole {
  public:
-  Key poll_key() override {
+  Key wait_key_for(std::chrono::milliseconds) override {
     ++polls;
     if (polls <= ended_polls) return {Key::Kind::input_ended, ""};
     return {Key::Kind::key, "\x1b"};
