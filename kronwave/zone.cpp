@@ -167,7 +167,7 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
                      new_display + ")");
   log_event(state, std::string(LOG_ZONE_CHANGED) + new_display);
   set_config_line(state.config, LINE_ZONE_TIME, new_zone->text);
-  save_config(state.os.files, state.config_dir, state.config);
+  save_step_record(state, {as_read, moved});
   finish(state);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/bootgate.h"
 #include "common/calendar.h"
+#include "common/clock_step.h"
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
@@ -75,14 +76,20 @@ void change_clock(GuardState& state, bool forward, std::string_view message,
   clock.set_clock_date(moved->date.date_text());
   clock.set_clock_time(moved->time.time_text());
   set_config_line(state.config, LINE_CLOCK_TYPE, new_type);
+  // A rewrite that fails takes the step back, so no run moves the clock
+  // without recording it.
+  auto save_step_record = [&state, step = ClockStep{now, *moved}] {
+    record_clock_step(state.os.clock, state.error_path, step,
+                      [&state] { save_config(state.os.files, state.config_dir, state.config); });
+  };
   if (!try_log(state, message)) {
     // The clock has moved: its new type is recorded all the same, or every
     // later run would move it once more.
-    save_config(state.os.files, state.config_dir, state.config);
+    save_step_record();
     on_log_not_written(state);
   }
   state.os.console.print_line(message);
-  save_config(state.os.files, state.config_dir, state.config);
+  save_step_record();
 }
 
 void change_to_summer(GuardState& state) {

@@ -44,6 +44,31 @@ TEST_F(GuardRun, UnwritableConfigurationDuringAChangeGivesTheTwoLines) {
             "You must change new config for new year!\n");
 }
 
+TEST_F(GuardRun, ChangeWhoseRecordCannotBeWrittenIsTakenBack) {
+  platform.clock.set_clock_date("03-26-1995");
+  platform.clock.set_clock_time("02:30:00");
+  std::string before = platform.files.files[CONFIG];
+  platform.files.unwritable.insert(CONFIG);
+  // Every run on the change day finds the same clock and the same type.
+  for (int round = 0; round < 3; ++round) {
+    run("-A");
+    EXPECT_EQ(platform.clock.clock_time_text(), "02:30:00") << round;
+    EXPECT_EQ(platform.files.files[CONFIG], before);
+  }
+  // A log that cannot be written either: the type's record fails as well.
+  ConfigFile logging = config();
+  set_config_line(logging, LINE_LOG_SWITCH, "Y");
+  set_config_line(logging, LINE_LOG_NAME, "/no/such/dir/x.log");
+  configure(logging);
+  platform.files.unwritable.insert("/no/such/dir/x.log");
+  platform.console.output.clear();
+  run("-A");
+  EXPECT_EQ(platform.console.output,
+            "Kronwave can't change summertime or wintertime in your time\n"
+            "You must change new config for new year!\n");
+  EXPECT_EQ(platform.clock.clock_time_text(), "02:30:00");
+}
+
 TEST_F(GuardRun, ScannerThatCannotStartEndsBeforeTheRewrite) {
   ConfigFile start = config();
   set_config_line(start, LINE_GUARD_SWITCH, "OFF");
