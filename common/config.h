@@ -15,6 +15,8 @@ namespace kw {
 inline constexpr int CONFIG_LINES = 23;
 inline constexpr std::string_view CONFIG_VERSION = "1.31";
 inline constexpr std::string_view CONFIG_FILE_NAME = "Kronwave.cfg";
+// The guard's event file, beside the configuration.
+inline constexpr std::string_view EVENT_FILE_NAME = "Kronwave.krw";
 inline constexpr std::size_t KEY_FIELD_WIDTH = 21;
 inline constexpr std::size_t EQUALS_COLUMN = 20;
 inline constexpr std::size_t VALUE_COLUMN = 22;
@@ -87,6 +89,10 @@ std::string config_value(const ConfigFile& config, int n);
 // The key field that a rewritten line n gets.
 std::string_view key_field(int n);
 
+// Whether a value reads back as the same single item: no comma, CR, LF,
+// Ctrl-Z or NUL in it.
+bool storable_value(std::string_view value);
+
 // Line n becomes its key field followed by `value`.
 void set_config_line(ConfigFile& config, int n, std::string_view value);
 
@@ -98,7 +104,8 @@ void set_config_line_own_value(ConfigFile& config, int n);
 std::string config_text(const ConfigFile& config);
 
 // Rewrites the whole file; a failure leaves the old file as it was. A text
-// equal to the file's bytes as stored writes nothing.
+// equal to the file's bytes as stored writes nothing; a text that would not
+// read back as the same 23 items is not written and fails like a write.
 void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& config);
 
 }  // namespace kw

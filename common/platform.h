@@ -59,6 +59,8 @@ class FileSystem {
   virtual void append_to_file(std::string_view name, std::string_view text) = 0;
   // Fails when the file does not exist.
   virtual void delete_file(std::string_view name) = 0;
+  // True when both names lead to one existing file.
+  virtual bool same_file(std::string_view a, std::string_view b) = 0;
 };
 
 // One key from the keyboard. An extended key is two characters, the first of

@@ -48,6 +48,9 @@ class MemoryFileSystem : public FileSystem {
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
   void delete_file(std::string_view name) override;
+  bool same_file(std::string_view a, std::string_view b) override {
+    return a == b && file_exists(a);
+  }
 };
 
 class FakeSystem : public System {

@@ -69,6 +69,18 @@ TEST_F(GuardRun, ChangeWhoseRecordCannotBeWrittenIsTakenBack) {
   EXPECT_EQ(platform.clock.clock_time_text(), "02:30:00");
 }
 
+TEST_F(GuardRun, EventFileNameThatLine14CannotHoldIsNotFound) {
+  std::string before = platform.files.files[CONFIG];
+  for (std::string name : {"A\r\nB.krw", "A\nB.krw", "A,B.krw", "A\x1a.krw"}) {
+    platform.files.files[name] = "1996  03    31    09     29   02 03\r\n";
+    platform.console.output.clear();
+    run("-KRW " + name);
+    EXPECT_EQ(platform.console.output,
+              name + " is not found. Kronwave can't change your Kronwave.cfg either.\n");
+    EXPECT_EQ(platform.files.files[CONFIG], before);
+  }
+}
+
 TEST_F(GuardRun, ScannerThatCannotStartEndsBeforeTheRewrite) {
   ConfigFile start = config();
   set_config_line(start, LINE_GUARD_SWITCH, "OFF");
