@@ -98,6 +98,16 @@ ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
   return read_config_text(file->contents());
 }
 
+bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
+  try {
+    std::unique_ptr<InputFile> file =
+        files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
+    return file->contents() != config.stored_text;
+  } catch (const OperationFailed&) {
+    return true;
+  }
+}
+
 ColumnCheck check_config_columns(const ConfigFile& config, Program program) {
   ColumnCheck check;
   if (program == Program::tool) {

@@ -65,6 +65,10 @@ std::string find_config_dir(System& system);
 // cut short by the end of the file fails like an unreadable file.
 ConfigFile load_config(FileSystem& files, std::string_view config_dir);
 
+// Whether the file's bytes differ from those `config` was last read from or
+// written as; a file that cannot be read counts as changed.
+bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config);
+
 // Reads a configuration text (the reading rules of load_config).
 ConfigFile read_config_text(std::string_view text);
 

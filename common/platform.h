@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_lock.h"
+
 namespace kw {
 
 class Clock {
@@ -96,6 +98,7 @@ struct Platform {
   System& system;
   FileSystem& files;
   Console& console;
+  RunLock& run_lock;
 };
 
 }  // namespace kw

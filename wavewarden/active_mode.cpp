@@ -37,7 +37,8 @@ void after_switch(GuardState& state, SwitchOutcome outcome) {
 // Ends active mode on ESC; any other key, no key or the end of input lets
 // the next pass start.
 void poll_keyboard(GuardState& state) {
-  Key key = state.os.console.wait_key_for(KEY_WAIT);
+  Key key;
+  unlocked_wait(state, [&state, &key] { key = state.os.console.wait_key_for(KEY_WAIT); });
   if (key.is(ESC)) {
     log_event(state, ACTIVE_END_LOG);
     end_with(state, ACTIVE_END);

@@ -22,6 +22,7 @@ class MemoryInputFile : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_for_reading(std::string_view name) {
+  if (on_open) on_open(name);
   auto found = files.find(std::string(name));
   if (found == files.end()) throw OperationFailed("no such file");
   return std::make_unique<MemoryInputFile>(found->second, locked_elsewhere.contains(found->first));

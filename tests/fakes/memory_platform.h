@@ -40,7 +40,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> locked_elsewhere;
   std::set<std::string> unwritable;
-  int replacements = 0;  // successful replace_file calls
+  int replacements = 0;                           // successful replace_file calls
+  std::function<void(std::string_view)> on_open;  // told every name opened for reading
 
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override { return files.contains(std::string(name)); }
@@ -103,7 +104,25 @@ class RecordingConsole : public Console {
   }
 };
 
-// All four services together, with a clock standing at `date` and `time`.
+// Records how the run lock is taken and released; `while_released` stands
+// for what another run does meanwhile.
+class MemoryRunLock : public RunLock {
+ public:
+  void take(std::string_view path) override {
+    events.push_back("take " + std::string(path));
+    held = true;
+  }
+  void release() override {
+    events.emplace_back("release");
+    held = false;
+    if (while_released) while_released();
+  }
+  std::vector<std::string> events;
+  bool held = false;
+  std::function<void()> while_released;
+};
+
+// All the services together, with a clock standing at `date` and `time`.
 struct MemoryPlatform {
   explicit MemoryPlatform(std::string date = "03-26-1995", std::string time = "14:20:05")
       : clock(std::move(date), std::move(time)) {}
@@ -111,7 +130,8 @@ struct MemoryPlatform {
   FakeSystem system;
   MemoryFileSystem files;
   RecordingConsole console;
-  Platform os{clock, system, files, console};
+  MemoryRunLock run_lock;
+  Platform os{clock, system, files, console, run_lock};
 };
 
 }  // namespace kw::testing

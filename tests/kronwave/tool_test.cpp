@@ -113,5 +113,39 @@ TEST_F(ToolRun, StepWhoseRecordCannotBeWrittenIsTakenBack) {
   }
 }
 
+TEST_F(ToolRun, HoldsTheRunLockFromTheFirstReadToTheEndExceptWhileItWaits) {
+  // No wait: taken once, before the configuration is read, and held.
+  platform.files.on_open = [this](std::string_view name) {
+    EXPECT_TRUE(name != CONFIG_PATH || platform.run_lock.held);
+  };
+  run("-I");
+  EXPECT_EQ(platform.run_lock.events, std::vector<std::string>{"take /cfg/Kronwave.lck"});
+  EXPECT_TRUE(platform.run_lock.held);
+
+  // A key wait lets other runs in and takes the lock again after.
+  platform.run_lock.events.clear();
+  platform.console.keys = {"\r"};
+  run("/T1 21:20");
+  EXPECT_EQ(platform.run_lock.events, (std::vector<std::string>{"take /cfg/Kronwave.lck", "release",
+                                                                "take /cfg/Kronwave.lck"}));
+  EXPECT_TRUE(platform.run_lock.held);
+}
+
+TEST_F(ToolRun, ConfigurationChangedWhileTheBootProgramRanIsReadAgain) {
+  ConfigFile config = read_config_text(platform.files.files[CONFIG_PATH]);
+  set_config_line(config, LINE_CLOCK_TYPE, "W");
+  set_config_line(config, LINE_BOOTGATE_SWITCH, "Y");
+  platform.files.files[CONFIG_PATH] = config_text(config);
+  // Meanwhile another run records summer time.
+  platform.run_lock.while_released = [this] {
+    ConfigFile other = read_config_text(platform.files.files[CONFIG_PATH]);
+    set_config_line(other, LINE_CLOCK_TYPE, "S");
+    platform.files.files[CONFIG_PATH] = config_text(other);
+  };
+  run("-S");
+  EXPECT_EQ(platform.console.output, "This Time is Summertime\n");
+  EXPECT_EQ(platform.clock.clock_time_text(), "14:20:05");
+}
+
 }  // namespace
 }  // namespace kw::tool

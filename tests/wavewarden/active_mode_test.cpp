@@ -55,7 +55,7 @@ TEST_F(GuardRun, KeyPollWaitsASecondAndAnUnchangedRewriteWritesNothing) {
   set_config_line(start, LINE_CLOCK_TYPE, "S");
   configure(start);
   EscAfterPolls console(3);
-  Platform os{platform.clock, platform.system, platform.files, console};
+  Platform os{platform.clock, platform.system, platform.files, console, platform.run_lock};
   run_on(os, "-AC");
   EXPECT_EQ(console.waits, std::vector<milliseconds>(4, std::chrono::seconds(1)));
   // Only the first pass changed lines 6 and 7; the others wrote nothing.
@@ -68,7 +68,7 @@ TEST_F(GuardRun, ActiveChangeAcrossMidnightIsMadeOnce) {
   // into the next day, whose pass must find no change due.
   FewSetsClock clock("03-26-1995", "23:30:00");
   EscAfterPolls console(0);
-  Platform os{clock, platform.system, platform.files, console};
+  Platform os{clock, platform.system, platform.files, console, platform.run_lock};
   run_on(os, "-AC");
   EXPECT_EQ(console.output,
             "Press ESC to inactive.\nWavewarden is active now.\n"

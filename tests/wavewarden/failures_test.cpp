@@ -123,7 +123,7 @@ class EndedInputConsole : public testing::RecordingConsole {
 
 TEST_F(GuardRun, EndOfInputInActiveModeIsNoKey) {
   EndedInputConsole console;
-  Platform os{platform.clock, platform.system, platform.files, console};
+  Platform os{platform.clock, platform.system, platform.files, console, platform.run_lock};
   platform.system.tail = "-AC";
   try {
     run_guard(os);
