@@ -3,9 +3,12 @@
 // throws OperationFailed (common/error_path.h).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "common/run_lock.h"
 
 namespace kw {
 
@@ -62,6 +65,8 @@ class FileSystem {
   virtual void append_to_file(std::string_view name, std::string_view text) = 0;
   // Fails when the file does not exist.
   virtual void delete_file(std::string_view name) = 0;
+  // True when both names lead to one existing file.
+  virtual bool same_file(std::string_view a, std::string_view b) = 0;
 };
 
 // One key from the keyboard. An extended key is two characters, the first of
@@ -83,6 +88,9 @@ class Console {
   virtual Key poll_key() = 0;
   // Waits for a key, or for the end of input.
   virtual Key wait_key() = 0;
+  // Waits at most `at_most` for a key; once input has ended it waits the
+  // whole time and gives the end of input.
+  virtual Key wait_key_for(std::chrono::milliseconds at_most) = 0;
   virtual void clear_screen() = 0;
   virtual void set_text_colour(int foreground, int background) = 0;
   virtual void show_screen_image(std::string_view file_name) = 0;
@@ -94,6 +102,7 @@ struct Platform {
   System& system;
   FileSystem& files;
   Console& console;
+  RunLock& run_lock;
 };
 
 }  // namespace kw

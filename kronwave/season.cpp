@@ -109,7 +109,7 @@ Moment shift_clock_hour(ToolState& state, Direction direction, const Moment& as_
 
   log_event(state, change.log_message);
   set_config_line(state.config, LINE_CLOCK_TYPE, change.new_type);
-  save_config(state.os.files, state.config_dir, state.config);
+  save_step_record(state, {as_read, shifted});
   finish(state);
 }
 

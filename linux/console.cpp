@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "linux/ansi.h"
 #include "linux/file_names.h"
@@ -56,6 +57,13 @@ Key LinuxConsole::poll_key() {
 
 Key LinuxConsole::wait_key() {
   return next_key(WAIT_FOREVER);
+}
+
+Key LinuxConsole::wait_key_for(std::chrono::milliseconds at_most) {
+  auto until = std::chrono::steady_clock::now() + at_most;
+  Key key = next_key(static_cast<int>(at_most.count()));
+  if (key.kind == Key::Kind::input_ended) std::this_thread::sleep_until(until);
+  return key;
 }
 
 LinuxConsole::Read LinuxConsole::read_byte(int timeout_ms, unsigned char& byte) {

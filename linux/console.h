@@ -19,6 +19,7 @@ class LinuxConsole : public Console {
   void print_text(std::string_view text) override;
   Key poll_key() override;
   Key wait_key() override;
+  Key wait_key_for(std::chrono::milliseconds at_most) override;
   void clear_screen() override;
   void set_text_colour(int foreground, int background) override;
   void show_screen_image(std::string_view file_name) override;

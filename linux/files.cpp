@@ -174,6 +174,14 @@ void LinuxFileSystem::replace_file(std::string_view name, std::string_view text)
   fail("cannot replace", path);
 }
 
+bool LinuxFileSystem::same_file(std::string_view a, std::string_view b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(resolve_file_name(a).c_str(), &first) == 0 &&
+         ::stat(resolve_file_name(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 void LinuxFileSystem::delete_file(std::string_view name) {
   std::string path = resolve_file_name(name);
   if (::unlink(path.c_str()) != 0) fail("cannot delete", path);

@@ -10,6 +10,7 @@
 #include "linux/console.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
+#include "linux/run_lock.h"
 #include "linux/system.h"
 #include "linux/terminal.h"
 #include "linux/write_all.h"
@@ -35,7 +36,8 @@ void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
   LinuxSystem system(argc, argv, &keyboard, STDOUT_FILENO);
   LinuxFileSystem files;
   LinuxConsole console(keyboard, STDOUT_FILENO);
-  Platform os{*clock, system, files, console};
+  LinuxRunLock run_lock;
+  Platform os{*clock, system, files, console, run_lock};
   try {
     program(os);
   } catch (const ProgramEnd&) {

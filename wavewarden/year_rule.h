@@ -9,8 +9,6 @@
 
 namespace kw::guard {
 
-inline constexpr std::string_view EVENT_FILE_NAME = "Kronwave.krw";
-
 // The change days and hours of one year, as two-character texts.
 struct YearRule {
   std::string spring_month;

@@ -22,6 +22,7 @@ class MemoryInputFile : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_for_reading(std::string_view name) {
+  if (on_open) on_open(name);
   auto found = files.find(std::string(name));
   if (found == files.end()) throw OperationFailed("no such file");
   return std::make_unique<MemoryInputFile>(found->second, locked_elsewhere.contains(found->first));
@@ -34,6 +35,7 @@ void MemoryFileSystem::write_file(std::string_view name, std::string_view text) 
 
 void MemoryFileSystem::replace_file(std::string_view name, std::string_view text) {
   write_file(name, text);
+  ++replacements;
 }
 
 void MemoryFileSystem::append_to_file(std::string_view name, std::string_view text) {

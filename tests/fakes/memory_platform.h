@@ -42,6 +42,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> locked_elsewhere;
   std::set<std::string> unwritable;
+  int replacements = 0;                           // successful replace_file calls
+  std::function<void(std::string_view)> on_open;  // told every name opened for reading
 
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override { return files.contains(std::string(name)); }
@@ -49,6 +51,9 @@ class MemoryFileSystem : public FileSystem {
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
   void delete_file(std::string_view name) override;
+  bool same_file(std::string_view a, std::string_view b) override {
+    return a == b && file_exists(a);
+  }
 };
 
 class FakeSystem : public System {
@@ -80,6 +85,13 @@ class RecordingConsole : public Console {
   void print_text(std::string_view text) override { output += text; }
   Key poll_key() override { return keys.empty() ? Key{Key::Kind::none, ""} : take_key(); }
   Key wait_key() override { return keys.empty() ? Key{Key::Kind::input_ended, ""} : take_key(); }
+  // No key to give: the whole wait is counted, and no key comes.
+  Key wait_key_for(std::chrono::milliseconds at_most) override {
+    if (!keys.empty()) return take_key();
+    waited += at_most;
+    return Key{Key::Kind::none, ""};
+  }
+  std::chrono::milliseconds waited{0};
   void clear_screen() override {}
   void set_text_colour(int, int) override {}
   void show_screen_image(std::string_view name) override {
@@ -94,7 +106,25 @@ class RecordingConsole : public Console {
   }
 };
 
-// All four services together, with a clock standing at `date` and `time`.
+// Records how the run lock is taken and released; `while_released` stands
+// for what another run does meanwhile.
+class MemoryRunLock : public RunLock {
+ public:
+  void take(std::string_view path) override {
+    events.push_back("take " + std::string(path));
+    held = true;
+  }
+  void release() override {
+    events.emplace_back("release");
+    held = false;
+    if (while_released) while_released();
+  }
+  std::vector<std::string> events;
+  bool held = false;
+  std::function<void()> while_released;
+};
+
+// All the services together, with a clock standing at `date` and `time`.
 struct MemoryPlatform {
   explicit MemoryPlatform(std::string date = "03-26-1995", std::string time = "14:20:05")
       : clock(std::move(date), std::move(time)) {}
@@ -102,7 +132,8 @@ struct MemoryPlatform {
   FakeSystem system;
   MemoryFileSystem files;
   RecordingConsole console;
-  Platform os{clock, system, files, console};
+  MemoryRunLock run_lock;
+  Platform os{clock, system, files, console, run_lock};
 };
 
 }  // namespace kw::testing

@@ -71,6 +71,22 @@ TEST_F(PipeKeysTest, PollingAnEmptyOpenInputGivesNoKey) {
   expect_key(console.poll_key(), key("x"));
 }
 
+// Only lower bounds are tested: a busy machine may wait longer, never less.
+TEST_F(PipeKeysTest, TimedWaitGivesAKeyAtOnceAndWaitsItsWholeTimeAfterTheEnd) {
+  constexpr std::chrono::milliseconds WAIT{60};
+  type("k");
+  expect_key(console.wait_key_for(WAIT), key("k"));
+  auto before = std::chrono::steady_clock::now();
+  expect_key(console.wait_key_for(WAIT), Key{});
+  EXPECT_GE(std::chrono::steady_clock::now() - before, WAIT);
+  end_input();
+  for (int i = 0; i < 2; ++i) {
+    before = std::chrono::steady_clock::now();
+    expect_key(console.wait_key_for(WAIT), Key{Key::Kind::input_ended, ""});
+    EXPECT_GE(std::chrono::steady_clock::now() - before, WAIT);
+  }
+}
+
 TEST(KeySequences, TerminalSequencesBecomePcScanCodes) {
   struct Case {
     const char* sequence;
