@@ -38,7 +38,9 @@ void fuzz_whole_run(void (*program)(Platform&), const std::uint8_t* data, std::s
   platform.files.files[config_path] = config_bytes;
   platform.files.files[std::string(EVENT_FILE)] = parts[PART_EVENT_FILE];
   std::string fest_file = fest_file_name(config_bytes);
-  if (!fest_file.empty()) platform.files.files[fest_file] = parts[PART_FEST_FILE];
+  if (!fest_file.empty() && !platform.files.files.contains(fest_file)) {
+    platform.files.files[fest_file] = parts[PART_FEST_FILE];
+  }
 
   run_in_process([&] { program(platform.os); });
 
