@@ -59,7 +59,8 @@ std::vector<std::string> run_together(Sandbox& sandbox, const Round& round,
   std::string fault = config_fault(config);
   if (!fault.empty()) faults.push_back("configuration: " + fault);
   if (config_line(config, LINE_CLOCK_TYPE) != expected.clock_type_line) {
-    faults.push_back("clock type lost: " + config_line(config, LINE_CLOCK_TYPE));
+    faults.push_back("line 1 is \"" + config_line(config, LINE_CLOCK_TYPE) + "\", not \"" +
+                     expected.clock_type_line + "\"");
   }
   std::string clock = sandbox.read("clocks/clock").value_or("");
   if (clock != expected.clock) {
