@@ -8,7 +8,7 @@ namespace kw {
 
 std::string last_scratch_item(FileSystem& files) {
   std::unique_ptr<InputFile> file = files.open_for_reading(SCRATCH_FILE);
-  ItemReader reader(file->contents());
+  ItemReader reader(*file);
   std::string kept;
   // Line breaks after the last item lead to the end of the file, not to
   // another item.

@@ -40,6 +40,18 @@ std::optional<int> first_bad_line(const ConfigFile& config, int first, int last)
   return std::nullopt;
 }
 
+ConfigFile read_config_items(ItemReader& reader) {
+  ConfigFile config;
+  while (!reader.at_end()) {
+    for (std::string& line : config.lines) {
+      std::optional<std::string> item = reader.next_item();
+      if (!item) throw OperationFailed("the configuration ends inside a group");
+      line = std::move(*item);
+    }
+  }
+  return config;
+}
+
 }  // namespace
 
 std::string find_config_dir(System& system) {
@@ -55,22 +67,19 @@ std::string find_config_dir(System& system) {
 }
 
 ConfigFile read_config_text(std::string_view text) {
-  ConfigFile config;
   ItemReader reader(text);
-  while (!reader.at_end()) {
-    for (std::string& line : config.lines) {
-      std::optional<std::string> item = reader.next_item();
-      if (!item) throw OperationFailed("the configuration ends inside a group");
-      line = std::move(*item);
-    }
-  }
-  return config;
+  return read_config_items(reader);
+}
+
+ConfigFile read_config(InputFile& file) {
+  ItemReader reader(file);
+  return read_config_items(reader);
 }
 
 ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
   std::unique_ptr<InputFile> file =
       files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-  return read_config_text(file->contents());
+  return read_config(*file);
 }
 
 ColumnCheck check_config_columns(const ConfigFile& config, Program program) {

@@ -39,9 +39,9 @@ class System {
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // The whole text of the file as stored, read at the first call; a file
-  // that opened but cannot be read fails here.
-  virtual std::string_view contents() = 0;
+  // The next bytes of the file as stored, valid until the next call; empty
+  // at the end of the file. A file that opened but cannot be read fails here.
+  virtual std::string_view read_chunk() = 0;
   virtual void lock_file() = 0;
   virtual void unlock_file() = 0;
 };
@@ -49,6 +49,7 @@ class InputFile {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Only a regular file opens; any other kind fails like a missing file.
   virtual std::unique_ptr<InputFile> open_for_reading(std::string_view name) = 0;
   virtual bool file_exists(std::string_view name) = 0;
   // Writes a new file, or empties an existing one first.

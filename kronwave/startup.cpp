@@ -35,7 +35,7 @@ void start_up(ToolState& state) {
       state.os.files.open_for_reading(state.config_dir + std::string(CONFIG_FILE_NAME));
 
   state.error_path = [&state] { on_config_damaged(state); };
-  state.config = read_config_text(file->contents());
+  state.config = read_config(*file);
   file.reset();
 
   if (check_config_columns(state.config, Program::tool).fatal) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/error_path.h"
+#include "linux/files.h"
 #include "linux/linux_platform.h"
 #include "linux/write_all.h"
 
@@ -72,24 +73,27 @@ void set_system_clock(time_t seconds, long nanoseconds) {
   }
 }
 
-// Reads the whole text of the clock file; false when it does not exist.
+// The first line of a clock file is all that counts; no more is read.
+constexpr std::size_t CLOCK_FILE_MOST_BYTES = 4096;
+
+// Reads the start of the clock file; false when it does not exist. A file
+// of any other kind than a regular one cannot be understood.
 bool read_clock_text(const std::string& path, std::string& text) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_regular_file(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    throw PlatformError("the clock file " + path + " cannot be read: " + std::strerror(errno));
+    throw PlatformError("the clock file " + path + " cannot be read: " + failure_reason(errno));
   }
-  char buffer[256];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      throw PlatformError("the clock file " + path + " cannot be read: " + std::strerror(errno));
+  LinuxInputFile file(fd, path);
+  try {
+    while (text.size() < CLOCK_FILE_MOST_BYTES && text.find('\n') == std::string::npos) {
+      std::string_view chunk = file.read_chunk();
+      if (chunk.empty()) break;
+      text.append(chunk.substr(0, CLOCK_FILE_MOST_BYTES - text.size()));
     }
-    text.append(buffer, static_cast<std::size_t>(got));
+  } catch (const OperationFailed& error) {
+    throw PlatformError(error.what());
   }
-  ::close(fd);
   return true;
 }
 

@@ -142,7 +142,8 @@ void LinuxConsole::set_text_colour(int foreground, int background) {
 }
 
 void LinuxConsole::show_screen_image(std::string_view file_name) {
-  std::vector<ScreenRow> rows = screen_image_rows(read_whole_file(resolve_file_name(file_name)));
+  LinuxInputFile file(resolve_file_name(file_name));
+  std::vector<ScreenRow> rows = screen_image_rows(read_at_most(file, SCREEN_IMAGE_MOST_BYTES));
   write_all(output_fd_,
             output_is_terminal_ ? screen_rows_as_drawing(rows) : screen_rows_as_lines(rows));
 }

@@ -19,20 +19,7 @@ namespace {
 constexpr mode_t CREATED_FILE_MODE = 0666;
 
 [[noreturn]] void fail(const std::string& what, const std::string& path) {
-  throw OperationFailed(what + " " + path + ": " + std::strerror(errno));
-}
-
-void read_into(int fd, const std::string& path, std::string& contents) {
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot read", path);
-    }
-    contents.append(buffer, static_cast<std::size_t>(got));
-  }
+  throw OperationFailed(what + " " + path + ": " + failure_reason(errno));
 }
 
 void write_through(const std::string& path, int flags, std::string_view text) {
@@ -88,34 +75,54 @@ std::string link_target(const std::string& path) {
 
 }  // namespace
 
-std::string read_whole_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("cannot open", path);
-  std::string contents;
-  try {
-    read_into(fd, path, contents);
-  } catch (...) {
+std::string failure_reason(int error) {
+  return error == NOT_A_REGULAR_FILE ? "not a regular file" : std::strerror(error);
+}
+
+int open_regular_file(const std::string& path, int flags) {
+  // Without O_NONBLOCK a FIFO's open would wait for a writer.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, CREATED_FILE_MODE);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw;
+    errno = NOT_A_REGULAR_FILE;
+    return -1;
   }
-  ::close(fd);
-  return contents;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string read_at_most(InputFile& file, std::size_t limit) {
+  std::string text;
+  while (text.size() < limit) {
+    std::string_view chunk = file.read_chunk();
+    if (chunk.empty()) break;
+    text.append(chunk.substr(0, limit - text.size()));
+  }
+  return text;
 }
 
 LinuxInputFile::LinuxInputFile(const std::string& path) : path_(path) {
-  // Opened for writing too where allowed, so the lock can be exclusive.
-  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  writable_ = fd_ >= 0;
-  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = open_regular_file(path, O_RDONLY);
   if (fd_ < 0) fail("cannot open", path);
 }
 
-std::string_view LinuxInputFile::contents() {
-  if (!read_) {
-    read_into(fd_, path_, contents_);
-    read_ = true;
+LinuxInputFile::LinuxInputFile(int fd, std::string path) : path_(std::move(path)), fd_(fd) {
+  if (::lseek(fd_, 0, SEEK_SET) != 0) {
+    int error = errno;
+    ::close(fd_);
+    errno = error;
+    fail("cannot read", path_);
   }
-  return contents_;
+}
+
+std::string_view LinuxInputFile::read_chunk() {
+  for (;;) {
+    ssize_t got = ::read(fd_, chunk_, sizeof chunk_);
+    if (got >= 0) return std::string_view(chunk_, static_cast<std::size_t>(got));
+    if (errno != EINTR) fail("cannot read", path_);
+  }
 }
 
 LinuxInputFile::~LinuxInputFile() {
@@ -123,7 +130,7 @@ LinuxInputFile::~LinuxInputFile() {
 }
 
 void LinuxInputFile::lock_file() {
-  struct flock lock = whole_file_lock(writable_ ? F_WRLCK : F_RDLCK);
+  struct flock lock = whole_file_lock(F_RDLCK);
   if (::fcntl(fd_, F_SETLK, &lock) != 0) {
     throw OperationFailed(std::string("cannot lock the file: ") + std::strerror(errno));
   }

@@ -90,10 +90,12 @@ void LinuxSystem::run_command(std::string_view line) {
 }
 
 void LinuxSystem::show_file(std::string_view name) {
-  std::string contents = read_whole_file(resolve_file_name(name));
-  std::size_t end = contents.find(END_OF_TEXT_FILE);
-  if (end != std::string::npos) contents.resize(end);
-  write_all(output_fd_, contents);
+  LinuxInputFile file(resolve_file_name(name));
+  for (std::string_view chunk = file.read_chunk(); !chunk.empty(); chunk = file.read_chunk()) {
+    std::size_t end = chunk.find(END_OF_TEXT_FILE);
+    write_all(output_fd_, chunk.substr(0, end));
+    if (end != std::string_view::npos) return;
+  }
 }
 
 void LinuxSystem::run_shell(const std::string& line) {

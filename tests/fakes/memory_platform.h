@@ -40,6 +40,9 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> locked_elsewhere;
   std::set<std::string> unwritable;
+  // How many bytes a file hands out at a time, and how many it has so far.
+  std::size_t chunk_size = 4096;
+  std::size_t bytes_read = 0;
 
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override { return files.contains(std::string(name)); }

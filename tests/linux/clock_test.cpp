@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "common/error_path.h"
 #include "linux/clock.h"
@@ -93,6 +95,27 @@ TEST_F(ClockFileTest, FileThatCannotBeUnderstoodNamesTheFile) {
       EXPECT_NE(std::string(error.what()).find(path), std::string::npos);
     }
   }
+}
+
+TEST_F(ClockFileTest, ClockFileOfAnotherKindThanRegularCannotBeUnderstood) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  std::string directory = dir / "directory";
+  ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+  for (const std::string& name : {path, directory, std::string("/dev/zero")}) {
+    EXPECT_TRUE(testing::ends_in_time([&] {
+      try {
+        make_clock(name.c_str());
+      } catch (const PlatformError& error) {
+        ::_exit(std::string(error.what()).find(name) == std::string::npos);
+      }
+      ::_exit(1);
+    })) << name;
+  }
+}
+
+TEST_F(ClockFileTest, OnlyTheFirstLineCounts) {
+  write_text(path, "2024-03-31 01:59:59\n" + std::string(1 << 20, 'x'));
+  EXPECT_EQ(make_clock(path.c_str())->clock_date_text(), "03-31-2024");
 }
 
 TEST_F(ClockFileTest, RunningClockShowsLocalTimePlusItsOffset) {
