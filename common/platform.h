@@ -57,7 +57,7 @@ class FileSystem {
   // Replaces the file so that a failure leaves the old text as it was.
   virtual void replace_file(std::string_view name, std::string_view text) = 0;
   virtual void append_to_file(std::string_view name, std::string_view text) = 0;
-  // Fails when the file does not exist.
+  // A file that does not exist is nothing to delete, not a failure.
   virtual void delete_file(std::string_view name) = 0;
 };
 

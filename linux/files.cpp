@@ -183,7 +183,7 @@ void LinuxFileSystem::replace_file(std::string_view name, std::string_view text)
 
 void LinuxFileSystem::delete_file(std::string_view name) {
   std::string path = resolve_file_name(name);
-  if (::unlink(path.c_str()) != 0) fail("cannot delete", path);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("cannot delete", path);
 }
 
 }  // namespace kw

@@ -50,7 +50,8 @@ void MemoryFileSystem::append_to_file(std::string_view name, std::string_view te
 }
 
 void MemoryFileSystem::delete_file(std::string_view name) {
-  if (files.erase(std::string(name)) == 0) throw OperationFailed("no such file");
+  if (undeletable.contains(std::string(name))) throw OperationFailed("cannot delete");
+  files.erase(std::string(name));
 }
 
 }  // namespace kw::testing

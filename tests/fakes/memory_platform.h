@@ -40,6 +40,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> locked_elsewhere;
   std::set<std::string> unwritable;
+  std::set<std::string> undeletable;
   // How many bytes a file hands out at a time, and how many it has so far.
   std::size_t chunk_size = 4096;
   std::size_t bytes_read = 0;

@@ -61,7 +61,7 @@ TEST_F(RunProgramTest, ProgramEndIsANormalEnd) {
 
 TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
   std::string error =
-      standard_error_of(dir, [](Platform& os) { os.files.delete_file("/nonexistent/x"); });
+      standard_error_of(dir, [](Platform& os) { os.files.append_to_file("/nonexistent/x", "x"); });
   EXPECT_EQ(error.find('\n'), error.size() - 1);
 }
 
