@@ -69,7 +69,7 @@ void set_system_clock(time_t seconds, long nanoseconds) {
   wanted.tv_sec = seconds;
   wanted.tv_nsec = nanoseconds;
   if (clock_settime(CLOCK_REALTIME, &wanted) != 0) {
-    throw OperationFailed(std::string("the system clock cannot be set: ") + std::strerror(errno));
+    fail_operation("cannot set", "the system clock", errno);
   }
 }
 
@@ -99,11 +99,10 @@ bool read_clock_text(const std::string& path, std::string& text) {
 
 void write_clock_file(const std::string& path, const ClockFileLine& line) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw OperationFailed("the clock file " + path + " cannot be written");
-  bool written = write_all(fd, clock_file_text(line));
-  if (::close(fd) != 0 || !written) {
-    throw OperationFailed("the clock file " + path + " cannot be written");
-  }
+  if (fd < 0) fail_operation("cannot write", path, errno);
+  int error = write_all(fd, clock_file_text(line)) ? 0 : errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) fail_operation("cannot write", path, error);
 }
 
 }  // namespace

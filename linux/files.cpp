@@ -18,8 +18,8 @@ namespace {
 
 constexpr mode_t CREATED_FILE_MODE = 0666;
 
-[[noreturn]] void fail(const std::string& what, const std::string& path) {
-  throw OperationFailed(what + " " + path + ": " + failure_reason(errno));
+[[noreturn]] void fail(std::string_view what, const std::string& path) {
+  fail_operation(what, path, errno);
 }
 
 void write_through(const std::string& path, int flags, std::string_view text) {
@@ -75,10 +75,6 @@ std::string link_target(const std::string& path) {
 
 }  // namespace
 
-std::string failure_reason(int error) {
-  return error == NOT_A_REGULAR_FILE ? "not a regular file" : std::strerror(error);
-}
-
 int open_regular_file(const std::string& path, int flags) {
   // Without O_NONBLOCK a FIFO's open would wait for a writer.
   int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, CREATED_FILE_MODE);
@@ -131,16 +127,12 @@ LinuxInputFile::~LinuxInputFile() {
 
 void LinuxInputFile::lock_file() {
   struct flock lock = whole_file_lock(F_RDLCK);
-  if (::fcntl(fd_, F_SETLK, &lock) != 0) {
-    throw OperationFailed(std::string("cannot lock the file: ") + std::strerror(errno));
-  }
+  if (::fcntl(fd_, F_SETLK, &lock) != 0) fail("cannot lock", path_);
 }
 
 void LinuxInputFile::unlock_file() {
   struct flock lock = whole_file_lock(F_UNLCK);
-  if (::fcntl(fd_, F_SETLK, &lock) != 0) {
-    throw OperationFailed(std::string("cannot unlock the file: ") + std::strerror(errno));
-  }
+  if (::fcntl(fd_, F_SETLK, &lock) != 0) fail("cannot unlock", path_);
 }
 
 std::unique_ptr<InputFile> LinuxFileSystem::open_for_reading(std::string_view name) {

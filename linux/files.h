@@ -2,12 +2,12 @@
 // advisory locks.
 #pragma once
 
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/platform.h"
+#include "linux/failure.h"
 
 namespace kw {
 
@@ -46,16 +46,10 @@ class LinuxFileSystem : public FileSystem {
   void delete_file(std::string_view name) override;
 };
 
-// What errno holds after open_regular_file found another kind of file.
-inline constexpr int NOT_A_REGULAR_FILE = EINVAL;
-
 // Opens the file at `path` (already resolved) with `flags`, only when it is
 // a regular file: -1 with errno set otherwise (NOT_A_REGULAR_FILE for
 // another kind). The open never waits for a writer.
 int open_regular_file(const std::string& path, int flags);
-
-// The system's reason for a failure with `error`, as a user reads it.
-std::string failure_reason(int error);
 
 // The first bytes of the file, `limit` at most; the rest is never read.
 std::string read_at_most(InputFile& file, std::size_t limit);

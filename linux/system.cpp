@@ -38,7 +38,7 @@ std::string with_checked_scratch_file(std::string_view line) {
   if (spans.empty()) return result;
   std::string scratch = resolve_file_name(SCRATCH_FILE);
   if (is_symbolic_link(scratch)) {
-    throw OperationFailed("the scratch file " + scratch + " is a symbolic link");
+    fail_operation("cannot write", scratch, ELOOP);
   }
   for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
     result.replace(span->start, span->length, scratch);
