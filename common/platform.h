@@ -24,6 +24,8 @@ class Clock {
   virtual void set_clock_time(std::string_view time) = 0;
 };
 
+class InputFile;
+
 class System {
  public:
   virtual ~System() = default;
@@ -33,6 +35,11 @@ class System {
   virtual std::string command_tail() = 0;
   // Runs the line through the command interpreter and waits for it.
   virtual void run_command(std::string_view line) = 0;
+  // Runs a line that ends in "> test" (the boot program's lines): the
+  // scratch file is opened here, never through a symbolic link and only as a
+  // regular file, emptied, and given to the rest of the line as its output;
+  // the same open file is handed back, to be read from its start.
+  virtual std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) = 0;
 };
 
 // A text file open for reading. Closing it (destroying it) ends a lock.

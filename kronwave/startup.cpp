@@ -19,8 +19,9 @@ constexpr std::string_view VERSION_WRONG = "Incorrect VERSION! You must use upgr
 
 // Switches the boot program off; any output it leaves in "test" ends the tool.
 void disable_bootgate(ToolState& state) {
-  state.os.system.run_command(BOOTGATE_DISABLE);
-  if (!last_scratch_item(state.os.files).empty()) {
+  std::unique_ptr<InputFile> output =
+      state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
+  if (!last_scratch_item(*output).empty()) {
     state.os.console.print_line(CONFIG_DAMAGED);
     end_program();
   }

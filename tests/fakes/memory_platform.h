@@ -68,6 +68,15 @@ class FakeSystem : public System {
     commands_run.emplace_back(line);
     if (on_command) on_command(line);
   }
+  // The command's output is `scratch_output`, left in the file "test" of
+  // `files`.
+  std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override {
+    run_command(line);
+    files->files["test"] = scratch_output;
+    return files->open_for_reading("test");
+  }
+  MemoryFileSystem* files = nullptr;
+  std::string scratch_output;
 };
 
 class RecordingConsole : public Console {
@@ -99,7 +108,9 @@ class RecordingConsole : public Console {
 // All four services together, with a clock standing at `date` and `time`.
 struct MemoryPlatform {
   explicit MemoryPlatform(std::string date = "03-26-1995", std::string time = "14:20:05")
-      : clock(std::move(date), std::move(time)) {}
+      : clock(std::move(date), std::move(time)) {
+    system.files = &files;
+  }
   FakeClock clock;
   FakeSystem system;
   MemoryFileSystem files;
