@@ -59,8 +59,9 @@ class FileSystem {
   // Only a regular file opens; any other kind fails like a missing file.
   virtual std::unique_ptr<InputFile> open_for_reading(std::string_view name) = 0;
   virtual bool file_exists(std::string_view name) = 0;
-  // Writes a new file, or empties an existing one first.
-  virtual void write_file(std::string_view name, std::string_view text) = 0;
+  // Creates the file whole with `text`, so that it is never seen empty or
+  // cut short; false, with nothing written, when it exists already.
+  virtual bool create_file(std::string_view name, std::string_view text) = 0;
   // Replaces the file so that a failure leaves the old text as it was.
   virtual void replace_file(std::string_view name, std::string_view text) = 0;
   virtual void append_to_file(std::string_view name, std::string_view text) = 0;

@@ -10,6 +10,7 @@
 #include "common/error_path.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
+#include "linux/whole_files.h"
 #include "linux/write_all.h"
 
 namespace kw {
@@ -97,12 +98,10 @@ bool read_clock_text(const std::string& path, std::string& text) {
   return true;
 }
 
+// The file is replaced whole, so a program killed meanwhile leaves the old
+// instant or the new one, never an empty file.
 void write_clock_file(const std::string& path, const ClockFileLine& line) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail_operation("cannot write", path, errno);
-  int error = write_all(fd, clock_file_text(line)) ? 0 : errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) fail_operation("cannot write", path, error);
+  replace_file_whole(path, clock_file_text(line), false);
 }
 
 }  // namespace

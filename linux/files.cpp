@@ -10,6 +10,7 @@
 
 #include "common/error_path.h"
 #include "linux/file_names.h"
+#include "linux/whole_files.h"
 #include "linux/write_all.h"
 
 namespace kw {
@@ -22,8 +23,8 @@ constexpr mode_t CREATED_FILE_MODE = 0666;
   fail_operation(what, path, errno);
 }
 
-void write_through(const std::string& path, int flags, std::string_view text) {
-  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, CREATED_FILE_MODE);
+void append_through(const std::string& path, std::string_view text) {
+  int fd = open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT);
   if (fd < 0) fail("cannot open", path);
   int error = write_all(fd, text) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -40,37 +41,6 @@ struct flock whole_file_lock(short type) {
   lock.l_start = 0;
   lock.l_len = 0;
   return lock;
-}
-
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The permission bits a new file gets from the process's umask.
-mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return CREATED_FILE_MODE & ~mask;
-}
-
-void sync_directory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The file that a name leads to: a symbolic link is followed, so that a
-// replaced file keeps the link.
-std::string link_target(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string target(real);
-  std::free(real);
-  return target;
 }
 
 }  // namespace
@@ -144,33 +114,16 @@ bool LinuxFileSystem::file_exists(std::string_view name) {
   return ::stat(resolve_file_name(name).c_str(), &info) == 0;
 }
 
-void LinuxFileSystem::write_file(std::string_view name, std::string_view text) {
-  write_through(resolve_file_name(name), O_TRUNC, text);
+bool LinuxFileSystem::create_file(std::string_view name, std::string_view text) {
+  return create_file_whole(resolve_file_name(name), text);
 }
 
 void LinuxFileSystem::append_to_file(std::string_view name, std::string_view text) {
-  write_through(resolve_file_name(name), O_APPEND, text);
+  append_through(resolve_file_name(name), text);
 }
 
 void LinuxFileSystem::replace_file(std::string_view name, std::string_view text) {
-  std::string path = link_target(resolve_file_name(name));
-  std::string directory = directory_of(path);
-  std::string temp = directory + "/.kw-replace-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) fail("cannot create a file in", directory);
-  struct stat old_info {};
-  mode_t mode = ::stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : new_file_mode();
-  int error = 0;
-  if (!write_all(fd, text) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error == 0) {
-    sync_directory(directory);
-    return;
-  }
-  ::unlink(temp.c_str());
-  errno = error;
-  fail("cannot replace", path);
+  replace_file_whole(resolve_file_name(name), text, true);
 }
 
 void LinuxFileSystem::delete_file(std::string_view name) {

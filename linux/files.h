@@ -40,7 +40,7 @@ class LinuxFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override;
-  void write_file(std::string_view name, std::string_view text) override;
+  bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
   void delete_file(std::string_view name) override;

@@ -35,13 +35,14 @@ std::unique_ptr<InputFile> MemoryFileSystem::open_for_reading(std::string_view n
                                            *this);
 }
 
-void MemoryFileSystem::write_file(std::string_view name, std::string_view text) {
+bool MemoryFileSystem::create_file(std::string_view name, std::string_view text) {
   if (unwritable.contains(std::string(name))) throw OperationFailed("cannot write");
-  files[std::string(name)] = std::string(text);
+  return files.emplace(std::string(name), std::string(text)).second;
 }
 
 void MemoryFileSystem::replace_file(std::string_view name, std::string_view text) {
-  write_file(name, text);
+  if (unwritable.contains(std::string(name))) throw OperationFailed("cannot write");
+  files[std::string(name)] = std::string(text);
 }
 
 void MemoryFileSystem::append_to_file(std::string_view name, std::string_view text) {

@@ -47,7 +47,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override { return files.contains(std::string(name)); }
-  void write_file(std::string_view name, std::string_view text) override;
+  bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
   void delete_file(std::string_view name) override;

@@ -65,9 +65,9 @@ TEST_F(FilesTest, WritingTakesTheNameOfAnEntryDifferingInCase) {
   write_text(dir / "Kronwave.log", "one\r\n");
   files.append_to_file(dir / "KRONWAVE.LOG", "two\r\n");
   files.replace_file(dir / "kronwave.log", "three\r\n");
-  files.write_file(dir / "kronwave.LOG", "four\r\n");
+  EXPECT_FALSE(files.create_file(dir / "kronwave.LOG", "four\r\n"));
   EXPECT_EQ(entries_in(dir.path()), 1);
-  EXPECT_EQ(read_text(dir / "Kronwave.log"), "four\r\n");
+  EXPECT_EQ(read_text(dir / "Kronwave.log"), "three\r\n");
 }
 
 TEST_F(FilesTest, AppendingAddsToTheEndAndCreates) {
