@@ -20,6 +20,7 @@ namespace {
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
 constexpr int TM_BASE_YEAR = 1900;
+constexpr std::string_view CLOCK_FILE_FORMS = "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"";
 
 struct timespec system_now() {
   struct timespec now {};
@@ -29,7 +30,7 @@ struct timespec system_now() {
 
 ClockInstant local_instant(time_t seconds, long nanoseconds) {
   struct tm local {};
-  localtime_r(&seconds, &local);
+  if (localtime_r(&seconds, &local) == nullptr) return ClockInstant{};
   ClockInstant instant;
   instant.date = {local.tm_year + TM_BASE_YEAR, local.tm_mon + 1, local.tm_mday};
   instant.time = {local.tm_hour, local.tm_min, local.tm_sec};
@@ -133,20 +134,17 @@ void SystemClock::set_clock_time(std::string_view time) {
 FileClock::FileClock(std::string path) : path_(std::move(path)) {}
 
 ClockFileLine FileClock::read_file() const {
-  std::string text;
-  if (!read_clock_text(path_, text)) return ClockFileLine{};
-  auto line = parse_clock_file(text);
-  if (!line) {
-    throw PlatformError("the clock file " + path_ +
-                        " cannot be understood: its first line must be "
-                        "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"");
-  }
-  return *line;
+  return read().line;
 }
 
 FileClock::Reading FileClock::read() const {
+  std::string text;
   Reading reading;
-  reading.line = read_file();
+  if (read_clock_text(path_, text)) {
+    auto line = parse_clock_file(text);
+    if (!line) cannot_be_understood("its first line must be " + std::string(CLOCK_FILE_FORMS));
+    reading.line = *line;
+  }
   reading.system = system_now();
   if (reading.line.kind == ClockFileLine::Kind::stopped) {
     reading.shown = reading.line.instant;
@@ -154,8 +152,16 @@ FileClock::Reading FileClock::read() const {
     reading.shown =
         local_instant(reading.system.tv_sec + static_cast<time_t>(reading.line.offset_seconds),
                       reading.system.tv_nsec);
+    int year = reading.shown.date.year;
+    if (year < FIRST_SHOWN_YEAR || year > LAST_SHOWN_YEAR) {
+      cannot_be_understood("its offset leaves the years 1 to 9999");
+    }
   }
   return reading;
+}
+
+void FileClock::cannot_be_understood(const std::string& why) const {
+  throw PlatformError("the clock file " + path_ + " cannot be understood: " + why);
 }
 
 std::string FileClock::clock_date_text() {
