@@ -46,16 +46,23 @@ struct flock whole_file_lock(short type) {
 }  // namespace
 
 int open_regular_file(const std::string& path, int flags) {
-  // Without O_NONBLOCK a FIFO's open would wait for a writer.
+  // A device is never opened at all: its open alone can act on it.
+  struct stat info {};
+  bool found = ::stat(path.c_str(), &info) == 0;
+  if (found && !S_ISREG(info.st_mode)) {
+    errno = NOT_A_REGULAR_FILE;
+    return -1;
+  }
+  // Without O_NONBLOCK a FIFO put in the file's place meanwhile would make
+  // the open wait for a writer.
   int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, CREATED_FILE_MODE);
   if (fd < 0) return -1;
-  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     errno = NOT_A_REGULAR_FILE;
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   return fd;
 }
 

@@ -72,6 +72,7 @@ class FakeSystem : public System {
   // `files`.
   std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override {
     run_command(line);
+    if (files == nullptr) throw OperationFailed("no file system for the scratch file");
     files->files["test"] = scratch_output;
     return files->open_for_reading("test");
   }

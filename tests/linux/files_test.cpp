@@ -105,7 +105,7 @@ TEST_F(FilesTest, ReplacingThroughASymbolicLinkKeepsTheLink) {
   EXPECT_EQ(read_text(dir / "real/k.cfg"), "new");
 }
 
-TEST_F(FilesTest, OnlyARegularFileOpensForReadingAndNoOpenWaitsForAWriter) {
+TEST_F(FilesTest, OnlyARegularFileOpensAndNoOpenWaitsForAWriter) {
   ASSERT_EQ(::mkdir((dir / "directory").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
   for (std::string path :
@@ -118,6 +118,14 @@ TEST_F(FilesTest, OnlyARegularFileOpensForReadingAndNoOpenWaitsForAWriter) {
       }
       ::_exit(1);
     })) << path;
+    EXPECT_TRUE(ends_in_time([&] {
+      try {
+        files.append_to_file(path, "entry\r\n");
+      } catch (const OperationFailed&) {
+        ::_exit(0);
+      }
+      ::_exit(1);
+    })) << "appending to " << path;
   }
 }
 

@@ -67,7 +67,7 @@ TEST_F(RunProgramTest, FailingFileOperationIsOneLineNamingTheFileAndTheReason) {
     program_ran = true;
   });
   EXPECT_TRUE(program_ran);
-  EXPECT_EQ(error, "linux_tests: cannot open " + directory + ": Is a directory\n");
+  EXPECT_EQ(error, "linux_tests: cannot open " + directory + ": not a regular file\n");
 }
 
 TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
@@ -75,7 +75,7 @@ TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
   directory = dir.path();
   std::string error =
       standard_error_of(dir, [](Platform& os) { os.files.append_to_file(directory, "x"); });
-  EXPECT_EQ(error, "linux_tests: cannot open " + directory + ": Is a directory\n");
+  EXPECT_EQ(error, "linux_tests: cannot open " + directory + ": not a regular file\n");
 }
 
 TEST_F(RunProgramTest, MissingFileAddsNothingToItsOwnMessage) {
