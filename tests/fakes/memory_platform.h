@@ -68,12 +68,12 @@ class FakeSystem : public System {
     commands_run.emplace_back(line);
     if (on_command) on_command(line);
   }
-  // The command's output is `scratch_output`, left in the file "test" of
-  // `files`.
+  // The scratch file of `files` holds `scratch_output` as the command runs
+  // (on_command may write it too); it is handed back open.
   std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override {
-    run_command(line);
     if (files == nullptr) throw OperationFailed("no file system for the scratch file");
     files->files["test"] = scratch_output;
+    run_command(line);
     return files->open_for_reading("test");
   }
   MemoryFileSystem* files = nullptr;
