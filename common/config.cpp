@@ -64,6 +64,27 @@ bool reads_back(const ConfigFile& config, std::string_view text) {
   return reader.at_end();
 }
 
+ConfigFile read_config_items(ItemReader& reader) {
+  ConfigFile config;
+  while (!reader.at_end()) {
+    for (std::string& line : config.lines) {
+      std::optional<std::string> item = reader.next_item();
+      if (!item) throw OperationFailed("the configuration ends inside a group");
+      line = std::move(*item);
+    }
+  }
+  return config;
+}
+
+// Every byte of the file: the configuration is read to its end in any case,
+// and its bytes are kept to tell a change by another run.
+std::string whole_text(InputFile& file) {
+  std::string text;
+  for (std::string_view chunk = file.read_chunk(); !chunk.empty(); chunk = file.read_chunk())
+    text += chunk;
+  return text;
+}
+
 }  // namespace
 
 std::string find_config_dir(System& system) {
@@ -79,30 +100,27 @@ std::string find_config_dir(System& system) {
 }
 
 ConfigFile read_config_text(std::string_view text) {
-  ConfigFile config;
   ItemReader reader(text);
-  while (!reader.at_end()) {
-    for (std::string& line : config.lines) {
-      std::optional<std::string> item = reader.next_item();
-      if (!item) throw OperationFailed("the configuration ends inside a group");
-      line = std::move(*item);
-    }
-  }
+  ConfigFile config = read_config_items(reader);
   config.stored_text = std::string(text);
   return config;
+}
+
+ConfigFile read_config(InputFile& file) {
+  return read_config_text(whole_text(file));
 }
 
 ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
   std::unique_ptr<InputFile> file =
       files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-  return read_config_text(file->contents());
+  return read_config(*file);
 }
 
 bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
   try {
     std::unique_ptr<InputFile> file =
         files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-    return file->contents() != config.stored_text;
+    return whole_text(*file) != config.stored_text;
   } catch (const OperationFailed&) {
     return true;
   }

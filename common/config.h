@@ -72,6 +72,9 @@ bool config_changed(FileSystem& files, std::string_view config_dir, const Config
 // Reads a configuration text (the reading rules of load_config).
 ConfigFile read_config_text(std::string_view text);
 
+// Reads an open configuration file (the reading rules of load_config).
+ConfigFile read_config(InputFile& file);
+
 // The outcome of the column test: the twentieth character of a line must be "=".
 struct ColumnCheck {
   bool fatal = false;

@@ -31,6 +31,8 @@ class Clock {
   virtual std::string zone_keeping_summer_time() = 0;
 };
 
+class InputFile;
+
 class System {
  public:
   virtual ~System() = default;
@@ -40,15 +42,20 @@ class System {
   virtual std::string command_tail() = 0;
   // Runs the line through the command interpreter and waits for it.
   virtual void run_command(std::string_view line) = 0;
+  // Runs a line that ends in "> test" (the boot program's lines): the
+  // scratch file is opened here, never through a symbolic link and only as a
+  // regular file, emptied, and given to the rest of the line as its output;
+  // the same open file is handed back, to be read from its start.
+  virtual std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) = 0;
 };
 
 // A text file open for reading. Closing it (destroying it) ends a lock.
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // The whole text of the file as stored, read at the first call; a file
-  // that opened but cannot be read fails here.
-  virtual std::string_view contents() = 0;
+  // The next bytes of the file as stored, valid until the next call; empty
+  // at the end of the file. A file that opened but cannot be read fails here.
+  virtual std::string_view read_chunk() = 0;
   virtual void lock_file() = 0;
   virtual void unlock_file() = 0;
 };
@@ -56,14 +63,16 @@ class InputFile {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Only a regular file opens; any other kind fails like a missing file.
   virtual std::unique_ptr<InputFile> open_for_reading(std::string_view name) = 0;
   virtual bool file_exists(std::string_view name) = 0;
-  // Writes a new file, or empties an existing one first.
-  virtual void write_file(std::string_view name, std::string_view text) = 0;
+  // Creates the file whole with `text`, so that it is never seen empty or
+  // cut short; false, with nothing written, when it exists already.
+  virtual bool create_file(std::string_view name, std::string_view text) = 0;
   // Replaces the file so that a failure leaves the old text as it was.
   virtual void replace_file(std::string_view name, std::string_view text) = 0;
   virtual void append_to_file(std::string_view name, std::string_view text) = 0;
-  // Fails when the file does not exist.
+  // A file that does not exist is nothing to delete, not a failure.
   virtual void delete_file(std::string_view name) = 0;
   // True when both names lead to one existing file.
   virtual bool same_file(std::string_view a, std::string_view b) = 0;

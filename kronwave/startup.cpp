@@ -24,7 +24,7 @@ void read_and_test_config(ToolState& state) {
       state.os.files.open_for_reading(state.config_dir + std::string(CONFIG_FILE_NAME));
 
   state.error_path = [&state] { on_config_damaged(state); };
-  state.config = read_config_text(file->contents());
+  state.config = read_config(*file);
   file.reset();
 
   if (check_config_columns(state.config, Program::tool).fatal) {
@@ -38,10 +38,13 @@ void read_and_test_config(ToolState& state) {
 // Switches the boot program off; any output it leaves in "test" ends the tool.
 // A configuration that another run changed meanwhile is read and tested again.
 void disable_bootgate(ToolState& state) {
-  if (unlocked_wait(state, [&state] { state.os.system.run_command(BOOTGATE_DISABLE); })) {
+  std::unique_ptr<InputFile> output;
+  if (unlocked_wait(state, [&state, &output] {
+        output = state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
+      })) {
     read_and_test_config(state);
   }
-  if (!last_scratch_item(state.os.files).empty()) {
+  if (!last_scratch_item(*output).empty()) {
     state.os.console.print_line(CONFIG_DAMAGED);
     end_program();
   }

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "common/error_path.h"
+#include "linux/files.h"
 #include "linux/linux_platform.h"
+#include "linux/whole_files.h"
 #include "linux/write_all.h"
 
 namespace kw {
@@ -20,6 +22,7 @@ namespace {
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
 constexpr int TM_BASE_YEAR = 1900;
+constexpr std::string_view CLOCK_FILE_FORMS = "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"";
 
 struct timespec system_now() {
   struct timespec now {};
@@ -29,7 +32,7 @@ struct timespec system_now() {
 
 ClockInstant local_instant(time_t seconds, long nanoseconds) {
   struct tm local {};
-  localtime_r(&seconds, &local);
+  if (localtime_r(&seconds, &local) == nullptr) return ClockInstant{};
   ClockInstant instant;
   instant.date = {local.tm_year + TM_BASE_YEAR, local.tm_mon + 1, local.tm_mday};
   instant.time = {local.tm_hour, local.tm_min, local.tm_sec};
@@ -70,28 +73,31 @@ void set_system_clock(time_t seconds, long nanoseconds) {
   wanted.tv_sec = seconds;
   wanted.tv_nsec = nanoseconds;
   if (clock_settime(CLOCK_REALTIME, &wanted) != 0) {
-    throw OperationFailed(std::string("the system clock cannot be set: ") + std::strerror(errno));
+    fail_operation("cannot set", "the system clock", errno);
   }
 }
 
-// Reads the whole text of the clock file; false when it does not exist.
+// The first line of a clock file is all that counts; no more is read.
+constexpr std::size_t CLOCK_FILE_MOST_BYTES = 4096;
+
+// Reads the start of the clock file; false when it does not exist. A file
+// of any other kind than a regular one cannot be understood.
 bool read_clock_text(const std::string& path, std::string& text) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_regular_file(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    throw PlatformError("the clock file " + path + " cannot be read: " + std::strerror(errno));
+    throw PlatformError("the clock file " + path + " cannot be read: " + failure_reason(errno));
   }
-  char buffer[256];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      throw PlatformError("the clock file " + path + " cannot be read: " + std::strerror(errno));
+  LinuxInputFile file(fd, path);
+  try {
+    while (text.size() < CLOCK_FILE_MOST_BYTES && text.find('\n') == std::string::npos) {
+      std::string_view chunk = file.read_chunk();
+      if (chunk.empty()) break;
+      text.append(chunk.substr(0, CLOCK_FILE_MOST_BYTES - text.size()));
     }
-    text.append(buffer, static_cast<std::size_t>(got));
+  } catch (const OperationFailed& error) {
+    throw PlatformError(error.what());
   }
-  ::close(fd);
   return true;
 }
 
@@ -138,13 +144,10 @@ std::string zone_keeping_summer_time_at(time_t instant) {
   return offset_changes_within_year(instant) ? local_zone_name() : std::string();
 }
 
+// The file is replaced whole, so a program killed meanwhile leaves the old
+// instant or the new one, never an empty file.
 void write_clock_file(const std::string& path, const ClockFileLine& line) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw OperationFailed("the clock file " + path + " cannot be written");
-  bool written = write_all(fd, clock_file_text(line));
-  if (::close(fd) != 0 || !written) {
-    throw OperationFailed("the clock file " + path + " cannot be written");
-  }
+  replace_file_whole(path, clock_file_text(line), false);
 }
 
 }  // namespace
@@ -180,20 +183,17 @@ std::string SystemClock::zone_keeping_summer_time() {
 FileClock::FileClock(std::string path) : path_(std::move(path)) {}
 
 ClockFileLine FileClock::read_file() const {
-  std::string text;
-  if (!read_clock_text(path_, text)) return ClockFileLine{};
-  auto line = parse_clock_file(text);
-  if (!line) {
-    throw PlatformError("the clock file " + path_ +
-                        " cannot be understood: its first line must be "
-                        "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"");
-  }
-  return *line;
+  return read().line;
 }
 
 FileClock::Reading FileClock::read() const {
+  std::string text;
   Reading reading;
-  reading.line = read_file();
+  if (read_clock_text(path_, text)) {
+    auto line = parse_clock_file(text);
+    if (!line) cannot_be_understood("its first line must be " + std::string(CLOCK_FILE_FORMS));
+    reading.line = *line;
+  }
   reading.system = system_now();
   if (reading.line.kind == ClockFileLine::Kind::stopped) {
     reading.shown = reading.line.instant;
@@ -201,8 +201,16 @@ FileClock::Reading FileClock::read() const {
     reading.shown =
         local_instant(reading.system.tv_sec + static_cast<time_t>(reading.line.offset_seconds),
                       reading.system.tv_nsec);
+    int year = reading.shown.date.year;
+    if (year < FIRST_SHOWN_YEAR || year > LAST_SHOWN_YEAR) {
+      cannot_be_understood("its offset leaves the years 1 to 9999");
+    }
   }
   return reading;
+}
+
+void FileClock::cannot_be_understood(const std::string& why) const {
+  throw PlatformError("the clock file " + path_ + " cannot be understood: " + why);
 }
 
 std::string FileClock::clock_date_text() {

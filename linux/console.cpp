@@ -1,5 +1,6 @@
 #include "linux/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -37,6 +38,15 @@ Key ended_key() {
 }
 
 }  // namespace
+
+void open_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened != fd && opened >= 0) ::close(opened);
+  }
+}
 
 LinuxConsole::LinuxConsole(TerminalMode& keyboard, int output_fd)
     : keyboard_(keyboard), output_fd_(output_fd), output_is_terminal_(::isatty(output_fd) == 1) {}
@@ -150,7 +160,8 @@ void LinuxConsole::set_text_colour(int foreground, int background) {
 }
 
 void LinuxConsole::show_screen_image(std::string_view file_name) {
-  std::vector<ScreenRow> rows = screen_image_rows(read_whole_file(resolve_file_name(file_name)));
+  LinuxInputFile file(resolve_file_name(file_name));
+  std::vector<ScreenRow> rows = screen_image_rows(read_at_most(file, SCREEN_IMAGE_MOST_BYTES));
   write_all(output_fd_,
             output_is_terminal_ ? screen_rows_as_drawing(rows) : screen_rows_as_lines(rows));
 }

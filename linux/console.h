@@ -10,6 +10,10 @@
 
 namespace kw {
 
+// Opens each of the descriptors 0, 1 and 2 that is closed on /dev/null, so
+// that no file the program opens later can take its place.
+void open_closed_standard_descriptors();
+
 class LinuxConsole : public Console {
  public:
   // Keys come from `keyboard`'s descriptor; text goes to `output_fd`.

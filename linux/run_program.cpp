@@ -47,9 +47,12 @@ void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
 }  // namespace
 
 int run_program(int argc, char** argv, void (*program)(Platform& os)) {
+  open_closed_standard_descriptors();
   const char* program_name = argc > 0 ? argv[0] : nullptr;
   try {
     run_with_services(argc, argv, program);
+  } catch (const OperationFailed&) {
+    // Its reason is on standard error already.
   } catch (const std::exception& error) {
     report_error(program_name, error.what());
   } catch (...) {

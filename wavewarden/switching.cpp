@@ -43,10 +43,13 @@ bool pause_bootgate(GuardState& state) {
     on_switch_failed(state);
   };
   console.set_text_colour(BLACK, BLACK);
-  bool config_changed = run_unlocked(state, BOOTGATE_DISABLE);
+  std::unique_ptr<InputFile> output;
+  bool config_changed = unlocked_wait(state, [&state, &output] {
+    output = state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
+  });
   console.set_text_colour(NORMAL_COLOUR, BLACK);
   state.error_path = [&state] { on_switch_failed(state); };
-  if (last_scratch_item(state.os.files).empty()) state.bootgate_disabled = false;
+  if (last_scratch_item(*output).empty()) state.bootgate_disabled = false;
   return config_changed;
 }
 

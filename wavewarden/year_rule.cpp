@@ -145,7 +145,7 @@ bool is_comment_or_heading(std::string_view item) {
 
 // The year line among the first items, or nothing when the search gives up.
 std::optional<std::string> search_year_line(InputFile& file, std::string_view year) {
-  ItemReader reader(file.contents());
+  ItemReader reader(file);
   int limit = FIRST_ITEM_LIMIT;
   for (int i = 1; i <= ITEMS_READ; ++i) {
     if (i == limit) return std::nullopt;

@@ -44,10 +44,14 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> unwritable;
   int replacements = 0;                           // successful replace_file calls
   std::function<void(std::string_view)> on_open;  // told every name opened for reading
+  std::set<std::string> undeletable;
+  // How many bytes a file hands out at a time, and how many it has so far.
+  std::size_t chunk_size = 4096;
+  std::size_t bytes_read = 0;
 
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override { return files.contains(std::string(name)); }
-  void write_file(std::string_view name, std::string_view text) override;
+  bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
   void delete_file(std::string_view name) override;
@@ -71,6 +75,16 @@ class FakeSystem : public System {
     commands_run.emplace_back(line);
     if (on_command) on_command(line);
   }
+  // The scratch file of `files` holds `scratch_output` as the command runs
+  // (on_command may write it too); it is handed back open.
+  std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override {
+    if (files == nullptr) throw OperationFailed("no file system for the scratch file");
+    files->files["test"] = scratch_output;
+    run_command(line);
+    return files->open_for_reading("test");
+  }
+  MemoryFileSystem* files = nullptr;
+  std::string scratch_output;
 };
 
 class RecordingConsole : public Console {
@@ -127,7 +141,9 @@ class MemoryRunLock : public RunLock {
 // All the services together, with a clock standing at `date` and `time`.
 struct MemoryPlatform {
   explicit MemoryPlatform(std::string date = "03-26-1995", std::string time = "14:20:05")
-      : clock(std::move(date), std::move(time)) {}
+      : clock(std::move(date), std::move(time)) {
+    system.files = &files;
+  }
   FakeClock clock;
   FakeSystem system;
   MemoryFileSystem files;

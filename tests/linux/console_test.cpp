@@ -111,6 +111,11 @@ TEST(KeySequences, TerminalSequencesBecomePcScanCodes) {
                         Case{"[23~", scan_code::F11},
                         Case{"[24~", scan_code::F12},
                         Case{"[99~", scan_code::UNKNOWN},
+                        Case{"[024~", scan_code::F12},
+                        Case{"[25~", scan_code::UNKNOWN},
+                        Case{"[99999999999999~", scan_code::UNKNOWN},
+                        Case{"[4294967299~", scan_code::UNKNOWN},
+                        Case{"[2147483650;5~", scan_code::UNKNOWN},
                         Case{"[Z", scan_code::UNKNOWN},
                         Case{"Ox", scan_code::UNKNOWN}}) {
     EXPECT_EQ(scan_code_of_sequence(c.sequence), c.code) << c.sequence;
@@ -162,6 +167,9 @@ TEST_F(ScreenImageTest, OtherMemoryOrShortFileFails) {
     EXPECT_THROW(console.show_screen_image(dir / "bad.scr"), OperationFailed);
   }
   EXPECT_THROW(console.show_screen_image(dir / "missing.scr"), OperationFailed);
+  for (const char* special : {"/dev/zero", "/dev/null"}) {
+    EXPECT_THROW(console.show_screen_image(special), OperationFailed) << special;
+  }
 }
 
 TEST_F(ScreenImageTest, ColoursAndClearingWriteNothingWhenNotOnTerminal) {
