@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the programs and shows the guard's main job on a sandbox: a copy of
-# the example configuration directory and a clock file standing in the hour
-# of the spring change of the example event file's year. The machine's own
-# clock is never touched.
+# Builds the programs only (no tests, so no test framework) and shows the
+# guard's main job on a sandbox: a copy of the example configuration
+# directory and a clock file standing in the hour of the spring change of
+# the example event file's year. The machine's own clock is never touched.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup
-cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target kronwave wavewarden bootgate >/dev/null
+tools/setup --build-only
+cmake --preset programs >/dev/null
+cmake --build --preset programs -j "$(nproc)" >/dev/null
 
 demo=$PWD/demo
 rm -rf "$demo"

@@ -1,14 +1,11 @@
 #include "common/bootgate.h"
 
-#include <memory>
-
 #include "common/items.h"
 
 namespace kw {
 
-std::string last_scratch_item(FileSystem& files) {
-  std::unique_ptr<InputFile> file = files.open_for_reading(SCRATCH_FILE);
-  ItemReader reader(file->contents());
+std::string last_scratch_item(InputFile& scratch) {
+  ItemReader reader(scratch);
   std::string kept;
   // Line breaks after the last item lead to the end of the file, not to
   // another item.

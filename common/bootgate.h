@@ -15,6 +15,6 @@ inline constexpr std::string_view BOOTGATE_ENABLE = "Command /c bootgate /ena > 
 
 // The last item of the scratch file, read item by item to its end (empty for
 // an empty file or one of line breaks only).
-std::string last_scratch_item(FileSystem& files);
+std::string last_scratch_item(InputFile& scratch);
 
 }  // namespace kw

@@ -9,6 +9,8 @@ namespace kw {
 namespace {
 
 constexpr std::string_view ENVIRONMENT_NAME = "KRONWAVE=";
+// Characters that no value can hold: they end an item, a line or the file.
+constexpr std::string_view UNSTORABLE_CHARACTERS{",\r\n\x1a\0", 5};
 constexpr std::string_view DEFAULT_CONFIG_DIR = "/etc/kronwave/";
 
 // Key fields of a rewritten line. Lines 8, 11 and 20 to 22 are never
@@ -40,6 +42,49 @@ std::optional<int> first_bad_line(const ConfigFile& config, int first, int last)
   return std::nullopt;
 }
 
+// The line written for line n.
+std::string written_line(const ConfigFile& config, int n) {
+  if (n == LINE_VERSION) return std::string(key_field(n)) + std::string(CONFIG_VERSION);
+  return config.line(n);
+}
+
+// A line as reading gives it back: its trailing blanks dropped.
+std::string_view as_read_back(std::string_view line) {
+  std::size_t kept = line.find_last_not_of(' ');
+  return line.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+}
+
+// Whether `text` reads as the 23 lines that config_text wrote, one item each.
+bool reads_back(const ConfigFile& config, std::string_view text) {
+  ItemReader reader(text);
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    std::optional<std::string> item = reader.next_item();
+    if (!item || *item != as_read_back(written_line(config, n))) return false;
+  }
+  return reader.at_end();
+}
+
+ConfigFile read_config_items(ItemReader& reader) {
+  ConfigFile config;
+  while (!reader.at_end()) {
+    for (std::string& line : config.lines) {
+      std::optional<std::string> item = reader.next_item();
+      if (!item) throw OperationFailed("the configuration ends inside a group");
+      line = std::move(*item);
+    }
+  }
+  return config;
+}
+
+// Every byte of the file: the configuration is read to its end in any case,
+// and its bytes are kept to tell a change by another run.
+std::string whole_text(InputFile& file) {
+  std::string text;
+  for (std::string_view chunk = file.read_chunk(); !chunk.empty(); chunk = file.read_chunk())
+    text += chunk;
+  return text;
+}
+
 }  // namespace
 
 std::string find_config_dir(System& system) {
@@ -55,31 +100,38 @@ std::string find_config_dir(System& system) {
 }
 
 ConfigFile read_config_text(std::string_view text) {
-  ConfigFile config;
   ItemReader reader(text);
-  while (!reader.at_end()) {
-    for (std::string& line : config.lines) {
-      std::optional<std::string> item = reader.next_item();
-      if (!item) throw OperationFailed("the configuration ends inside a group");
-      line = std::move(*item);
-    }
-  }
+  ConfigFile config = read_config_items(reader);
+  config.stored_text = std::string(text);
   return config;
+}
+
+ConfigFile read_config(InputFile& file) {
+  return read_config_text(whole_text(file));
 }
 
 ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
   std::unique_ptr<InputFile> file =
       files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-  return read_config_text(file->contents());
+  return read_config(*file);
+}
+
+bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
+  try {
+    std::unique_ptr<InputFile> file =
+        files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
+    return whole_text(*file) != config.stored_text;
+  } catch (const OperationFailed&) {
+    return true;
+  }
 }
 
 const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir) {
   std::unique_ptr<InputFile> file =
       files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-  std::string_view text = file->contents();
-  if (!have_read_ || text != text_) {
+  std::string text = whole_text(*file);
+  if (!have_read_ || text != config_.stored_text) {
     config_ = read_config_text(text);
-    text_ = text;
     have_read_ = true;
   }
   return config_;
@@ -117,6 +169,10 @@ std::string_view key_field(int n) {
   return KEY_FIELDS[n - 1];
 }
 
+bool storable_value(std::string_view value) {
+  return value.find_first_of(UNSTORABLE_CHARACTERS) == std::string_view::npos;
+}
+
 void set_config_line(ConfigFile& config, int n, std::string_view value) {
   config.line(n) = std::string(key_field(n)) + std::string(value);
 }
@@ -128,19 +184,19 @@ void set_config_line_own_value(ConfigFile& config, int n) {
 std::string config_text(const ConfigFile& config) {
   std::string text;
   for (int n = 1; n <= CONFIG_LINES; ++n) {
-    if (n == LINE_VERSION) {
-      text += key_field(n);
-      text += CONFIG_VERSION;
-    } else {
-      text += config.line(n);
-    }
+    text += written_line(config, n);
     text += "\r\n";
   }
   return text;
 }
 
-void save_config(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
-  files.replace_file(std::string(config_dir) + std::string(CONFIG_FILE_NAME), config_text(config));
+void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& config) {
+  std::string text = config_text(config);
+  if (text == config.stored_text) return;
+  std::string path = std::string(config_dir) + std::string(CONFIG_FILE_NAME);
+  if (!reads_back(config, text)) throw OperationFailed(path + ": a line would not read back");
+  files.replace_file(path, text);
+  config.stored_text = std::move(text);
 }
 
 }  // namespace kw

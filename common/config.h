@@ -15,6 +15,8 @@ namespace kw {
 inline constexpr int CONFIG_LINES = 23;
 inline constexpr std::string_view CONFIG_VERSION = "1.31";
 inline constexpr std::string_view CONFIG_FILE_NAME = "Kronwave.cfg";
+// The guard's event file, beside the configuration.
+inline constexpr std::string_view EVENT_FILE_NAME = "Kronwave.krw";
 inline constexpr std::size_t KEY_FIELD_WIDTH = 21;
 inline constexpr std::size_t EQUALS_COLUMN = 20;
 inline constexpr std::size_t VALUE_COLUMN = 22;
@@ -46,6 +48,8 @@ enum ConfigLine : int {
 // The 23 lines as read, in order; line(n) counts from 1.
 struct ConfigFile {
   std::array<std::string, CONFIG_LINES> lines;
+  // The file's bytes as this run last read or wrote them.
+  std::string stored_text;
 
   const std::string& line(int n) const { return lines[n - 1]; }
   std::string& line(int n) { return lines[n - 1]; }
@@ -61,8 +65,15 @@ std::string find_config_dir(System& system);
 // cut short by the end of the file fails like an unreadable file.
 ConfigFile load_config(FileSystem& files, std::string_view config_dir);
 
+// Whether the file's bytes differ from those `config` was last read from or
+// written as; a file that cannot be read counts as changed.
+bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config);
+
 // Reads a configuration text (the reading rules of load_config).
 ConfigFile read_config_text(std::string_view text);
+
+// Reads an open configuration file (the reading rules of load_config).
+ConfigFile read_config(InputFile& file);
 
 // Reads the file again and again within one run, as load_config does; a text
 // equal to the one read last is not parsed anew but gives the same lines.
@@ -72,7 +83,6 @@ class ConfigReader {
 
  private:
   bool have_read_ = false;
-  std::string text_;
   ConfigFile config_;
 };
 
@@ -97,6 +107,10 @@ std::string config_value(const ConfigFile& config, int n);
 // The key field that a rewritten line n gets.
 std::string_view key_field(int n);
 
+// Whether a value reads back as the same single item: no comma, CR, LF,
+// Ctrl-Z or NUL in it.
+bool storable_value(std::string_view value);
+
 // Line n becomes its key field followed by `value`.
 void set_config_line(ConfigFile& config, int n, std::string_view value);
 
@@ -107,7 +121,9 @@ void set_config_line_own_value(ConfigFile& config, int n);
 // its key field and CONFIG_VERSION.
 std::string config_text(const ConfigFile& config);
 
-// Rewrites the whole file; a failure leaves the old file as it was.
-void save_config(FileSystem& files, std::string_view config_dir, const ConfigFile& config);
+// Rewrites the whole file; a failure leaves the old file as it was. A text
+// equal to the file's bytes as stored writes nothing; a text that would not
+// read back as the same 23 items is not written and fails like a write.
+void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& config);
 
 }  // namespace kw

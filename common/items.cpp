@@ -6,49 +6,70 @@ namespace {
 constexpr char END_OF_FILE_MARK = 26;  // Ctrl-Z
 }
 
-bool ItemReader::at_mark(std::size_t pos) const {
-  return pos >= text_.size() || text_[pos] == END_OF_FILE_MARK;
+bool ItemReader::take_more() {
+  if (file_ == nullptr) return false;
+  std::string_view chunk = file_->read_chunk();
+  if (chunk.empty()) {
+    file_ = nullptr;
+    return false;
+  }
+  // Bytes already read are dropped, so the buffer holds one item at most.
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  buffer_.append(chunk);
+  return true;
 }
 
-bool ItemReader::line_end_at(std::size_t pos, std::size_t* length) const {
-  if (text_[pos] == '\n') {
-    *length = 1;
-    return true;
+int ItemReader::byte_at(std::size_t ahead) {
+  while (pos_ + ahead >= buffer_.size()) {
+    if (!take_more()) return END;
   }
-  if (text_[pos] == '\r' && pos + 1 < text_.size() && text_[pos + 1] == '\n') {
-    *length = 2;
-    return true;
-  }
-  return false;
+  char c = buffer_[pos_ + ahead];
+  return c == END_OF_FILE_MARK ? END : static_cast<unsigned char>(c);
 }
 
-std::size_t ItemReader::item_start(std::size_t pos) const {
-  std::size_t line_end = 0;
-  while (!at_mark(pos)) {
-    if (text_[pos] == ' ' || text_[pos] == '\t') {
-      ++pos;
-    } else if (line_end_at(pos, &line_end)) {
-      pos += line_end;
+std::size_t ItemReader::line_end_length() {
+  int c = byte_at(0);
+  if (c == '\n') return 1;
+  if (c == '\r' && byte_at(1) == '\n') return 2;
+  return 0;
+}
+
+void ItemReader::skip_to_item() {
+  for (;;) {
+    int c = byte_at(0);
+    if (c == ' ' || c == '\t') {
+      ++pos_;
+    } else if (std::size_t line_end = line_end_length()) {
+      pos_ += line_end;
     } else {
-      break;
+      return;
     }
   }
-  return pos;
 }
 
-bool ItemReader::at_end() const {
-  return at_mark(item_start(pos_));
+bool ItemReader::at_end() {
+  skip_to_item();
+  return byte_at(0) == END;
 }
 
 std::optional<std::string> ItemReader::next_item() {
-  pos_ = item_start(pos_);
-  if (at_mark(pos_)) return std::nullopt;
+  skip_to_item();
+  if (byte_at(0) == END) return std::nullopt;
 
-  std::size_t start = pos_;
+  std::string item;
   std::size_t line_end = 0;
-  while (!at_mark(pos_) && text_[pos_] != ',' && !line_end_at(pos_, &line_end)) ++pos_;
-  std::string item(text_.substr(start, pos_ - start));
-  if (!at_mark(pos_)) pos_ += text_[pos_] == ',' ? 1 : line_end;
+  for (int c = byte_at(0); c != END && c != ','; c = byte_at(0)) {
+    line_end = line_end_length();
+    if (line_end != 0) break;
+    item += static_cast<char>(c);
+    ++pos_;
+  }
+  if (byte_at(0) == ',') {
+    ++pos_;
+  } else {
+    pos_ += line_end;
+  }
 
   std::size_t kept = item.find_last_not_of(' ');
   item.erase(kept == std::string::npos ? 0 : kept + 1);

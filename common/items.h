@@ -7,27 +7,40 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform.h"
+
 namespace kw {
 
 class ItemReader {
  public:
-  explicit ItemReader(std::string_view text) : text_(text) {}
+  // Reads a text already in memory.
+  explicit ItemReader(std::string_view text) : buffer_(text) {}
+  // Reads an open file, taking its bytes only as the items ask for them, so
+  // that a reader that stops early never reads the rest.
+  explicit ItemReader(InputFile& file) : file_(&file) {}
 
   // True when no item is left: nothing but blanks and line breaks before
   // the end of the file (or a Ctrl-Z).
-  bool at_end() const;
+  bool at_end();
 
   // The next item, or nothing when the end of the file comes before it.
   std::optional<std::string> next_item();
 
  private:
-  bool at_mark(std::size_t pos) const;
-  bool line_end_at(std::size_t pos, std::size_t* length) const;
-  // Where the next item starts: leading blanks, tabs and line breaks skipped.
-  std::size_t item_start(std::size_t pos) const;
+  static constexpr int END = -1;
+  // The byte `ahead` places after the read position; END at the end of the
+  // file or at a Ctrl-Z.
+  int byte_at(std::size_t ahead);
+  // Takes the next bytes of the file into the buffer; false at its end.
+  bool take_more();
+  // The length of the line end at the read position, 0 when there is none.
+  std::size_t line_end_length();
+  // Moves past leading blanks, tabs and line breaks.
+  void skip_to_item();
 
-  std::string_view text_;
+  std::string buffer_;
   std::size_t pos_ = 0;
+  InputFile* file_ = nullptr;
 };
 
 }  // namespace kw

@@ -44,12 +44,16 @@ std::string log_date_part(std::string_view date_text, const ConfigFile& config, 
 bool append_log(Platform& os, const ConfigFile& config, std::string_view config_dir,
                 Program program, std::string_view message) {
   std::string path = log_path(config, config_dir);
+  // A log that names the configuration or the event file cannot be written.
+  for (std::string_view shared : {CONFIG_FILE_NAME, EVENT_FILE_NAME}) {
+    if (os.files.same_file(path, std::string(config_dir) + std::string(shared))) return false;
+  }
   try {
-    if (os.files.file_exists(path)) {
+    // A log that another run creates meanwhile is appended to.
+    if (os.files.file_exists(path) ||
+        !os.files.create_file(path, new_log_text(os.clock, program, message))) {
       std::string date_part = log_date_part(os.clock.clock_date_text(), config, program);
       os.files.append_to_file(path, entry_line(date_part, os.clock, message));
-    } else {
-      os.files.write_file(path, new_log_text(os.clock, program, message));
     }
     return true;
   } catch (const OperationFailed&) {

@@ -3,9 +3,12 @@
 // throws OperationFailed (common/error_path.h).
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "common/run_lock.h"
 
 namespace kw {
 
@@ -22,7 +25,13 @@ class Clock {
   // Hours, hours and minutes, or all three, one or two digits each, "." for
   // ":"; a field out of range fails.
   virtual void set_clock_time(std::string_view time) = 0;
+  // The name of the local time zone this clock is read in, when that zone
+  // keeps summer time itself (its offset from UTC changes within the clock's
+  // current year); empty when it keeps none or the clock is stopped.
+  virtual std::string zone_keeping_summer_time() = 0;
 };
+
+class InputFile;
 
 class System {
  public:
@@ -33,15 +42,20 @@ class System {
   virtual std::string command_tail() = 0;
   // Runs the line through the command interpreter and waits for it.
   virtual void run_command(std::string_view line) = 0;
+  // Runs a line that ends in "> test" (the boot program's lines): the
+  // scratch file is opened here, never through a symbolic link and only as a
+  // regular file, emptied, and given to the rest of the line as its output;
+  // the same open file is handed back, to be read from its start.
+  virtual std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) = 0;
 };
 
 // A text file open for reading. Closing it (destroying it) ends a lock.
 class InputFile {
  public:
   virtual ~InputFile() = default;
-  // The whole text of the file as stored, read at the first call; a file
-  // that opened but cannot be read fails here.
-  virtual std::string_view contents() = 0;
+  // The next bytes of the file as stored, valid until the next call; empty
+  // at the end of the file. A file that opened but cannot be read fails here.
+  virtual std::string_view read_chunk() = 0;
   virtual void lock_file() = 0;
   virtual void unlock_file() = 0;
 };
@@ -49,15 +63,19 @@ class InputFile {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Only a regular file opens; any other kind fails like a missing file.
   virtual std::unique_ptr<InputFile> open_for_reading(std::string_view name) = 0;
   virtual bool file_exists(std::string_view name) = 0;
-  // Writes a new file, or empties an existing one first.
-  virtual void write_file(std::string_view name, std::string_view text) = 0;
+  // Creates the file whole with `text`, so that it is never seen empty or
+  // cut short; false, with nothing written, when it exists already.
+  virtual bool create_file(std::string_view name, std::string_view text) = 0;
   // Replaces the file so that a failure leaves the old text as it was.
   virtual void replace_file(std::string_view name, std::string_view text) = 0;
   virtual void append_to_file(std::string_view name, std::string_view text) = 0;
   // A file that does not exist is nothing to delete, not a failure.
   virtual void delete_file(std::string_view name) = 0;
+  // True when both names lead to one existing file.
+  virtual bool same_file(std::string_view a, std::string_view b) = 0;
 };
 
 // One key from the keyboard. An extended key is two characters, the first of
@@ -79,6 +97,9 @@ class Console {
   virtual Key poll_key() = 0;
   // Waits for a key, or for the end of input.
   virtual Key wait_key() = 0;
+  // Waits at most `at_most` for a key; once input has ended it waits the
+  // whole time and gives the end of input.
+  virtual Key wait_key_for(std::chrono::milliseconds at_most) = 0;
   virtual void clear_screen() = 0;
   virtual void set_text_colour(int foreground, int background) = 0;
   virtual void show_screen_image(std::string_view file_name) = 0;
@@ -90,6 +111,7 @@ struct Platform {
   System& system;
   FileSystem& files;
   Console& console;
+  RunLock& run_lock;
 };
 
 }  // namespace kw

@@ -71,6 +71,11 @@ void set_clock_moment(ToolState& state, const Moment& moment) {
   state.os.clock.set_clock_time(moment.time.time_text());
 }
 
+void save_step_record(ToolState& state, const ClockStep& step) {
+  record_clock_step(state.os.clock, state.error_path, step,
+                    [&state] { save_config(state.os.files, state.config_dir, state.config); });
+}
+
 void report_wide(ToolState& state, std::string_view old_date, std::string_view old_time,
                  std::string_view new_date, std::string_view new_time) {
   Console& console = state.os.console;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/calendar.h"
+#include "common/clock_step.h"
 #include "kronwave/tool_state.h"
 
 namespace kw::tool {
@@ -42,6 +43,10 @@ std::optional<Moment> minute_step(const Moment& moment, Direction direction);
 // Sets the clock to a moment worked out in full beforehand. The date goes
 // first, so that a date the clock refuses leaves the clock as it was.
 void set_clock_moment(ToolState& state, const Moment& moment);
+
+// Saves the configuration that records a clock step; when the rewrite fails,
+// the step is taken back before the error path in force runs.
+void save_step_record(ToolState& state, const ClockStep& step);
 
 // "OLD Date      : " and the other wide labels, one line each.
 void report_wide(ToolState& state, std::string_view old_date, std::string_view old_time,

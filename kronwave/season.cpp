@@ -2,9 +2,11 @@
 // date, time and zone (-I, SEE).
 #include "kronwave/season.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/summer_time_twice.h"
 #include "common/text.h"
 #include "kronwave/commands.h"
 #include "kronwave/fields.h"
@@ -93,6 +95,10 @@ Moment shift_clock_hour(ToolState& state, Direction direction, const Moment& as_
     finish(state);
   }
   if (clock_type != change.running_type) clock_type_bad(state);
+  if (std::optional<std::string> refusal = summer_time_twice_refusal(state.os.clock)) {
+    console.print_line(*refusal);
+    finish(state);
+  }
 
   console.print_line("");
   console.print_line(std::string(DATE_LABEL) + display_date(as_read.date) + std::string(OLD_MARK));
@@ -103,7 +109,7 @@ Moment shift_clock_hour(ToolState& state, Direction direction, const Moment& as_
 
   log_event(state, change.log_message);
   set_config_line(state.config, LINE_CLOCK_TYPE, change.new_type);
-  save_config(state.os.files, state.config_dir, state.config);
+  save_step_record(state, {as_read, shifted});
   finish(state);
 }
 

@@ -17,10 +17,34 @@ constexpr std::string_view COLUMNS_WRONG_1 = "ERror: configuration of Kronwave i
 constexpr std::string_view COLUMNS_WRONG_2 = " Lengte of String of '=' must be 21";
 constexpr std::string_view VERSION_WRONG = "Incorrect VERSION! You must use upgrade.exe first!";
 
+// Opens, reads and tests the configuration; a failing step ends the tool.
+void read_and_test_config(ToolState& state) {
+  state.error_path = [&state] { on_config_missing(state); };
+  std::unique_ptr<InputFile> file =
+      state.os.files.open_for_reading(state.config_dir + std::string(CONFIG_FILE_NAME));
+
+  state.error_path = [&state] { on_config_damaged(state); };
+  state.config = read_config(*file);
+  file.reset();
+
+  if (check_config_columns(state.config, Program::tool).fatal) {
+    Console& console = state.os.console;
+    console.print_line(COLUMNS_WRONG_1);
+    console.print_line(COLUMNS_WRONG_2);
+    end_program();
+  }
+}
+
 // Switches the boot program off; any output it leaves in "test" ends the tool.
+// A configuration that another run changed meanwhile is read and tested again.
 void disable_bootgate(ToolState& state) {
-  state.os.system.run_command(BOOTGATE_DISABLE);
-  if (!last_scratch_item(state.os.files).empty()) {
+  std::unique_ptr<InputFile> output;
+  if (unlocked_wait(state, [&state, &output] {
+        output = state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
+      })) {
+    read_and_test_config(state);
+  }
+  if (!last_scratch_item(*output).empty()) {
     state.os.console.print_line(CONFIG_DAMAGED);
     end_program();
   }
@@ -29,20 +53,8 @@ void disable_bootgate(ToolState& state) {
 void start_up(ToolState& state) {
   Console& console = state.os.console;
   state.config_dir = find_config_dir(state.os.system);
-
-  state.error_path = [&state] { on_config_missing(state); };
-  std::unique_ptr<InputFile> file =
-      state.os.files.open_for_reading(state.config_dir + std::string(CONFIG_FILE_NAME));
-
-  state.error_path = [&state] { on_config_damaged(state); };
-  state.config = read_config_text(file->contents());
-  file.reset();
-
-  if (check_config_columns(state.config, Program::tool).fatal) {
-    console.print_line(COLUMNS_WRONG_1);
-    console.print_line(COLUMNS_WRONG_2);
-    end_program();
-  }
+  state.os.run_lock.take(run_lock_path(state.config_dir));
+  read_and_test_config(state);
   if (upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") {
     disable_bootgate(state);
   }
@@ -79,8 +91,18 @@ void on_config_damaged(ToolState& state) {
   end_program();
 }
 
+bool unlocked_wait(ToolState& state, const std::function<void()>& wait) {
+  state.os.run_lock.release();
+  wait();
+  state.os.run_lock.take(run_lock_path(state.config_dir));
+  return config_changed(state.os.files, state.config_dir, state.config);
+}
+
 Key wait_for_key(ToolState& state) {
-  Key key = state.os.console.wait_key();
+  Key key;
+  if (unlocked_wait(state, [&state, &key] { key = state.os.console.wait_key(); })) {
+    state.config = load_config(state.os.files, state.config_dir);
+  }
   if (key.kind == Key::Kind::input_ended) finish(state);
   return key;
 }

@@ -1,6 +1,7 @@
 // Start-up of the clock command tool and its ends.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "kronwave/tool_state.h"
@@ -16,6 +17,10 @@ void run_tool(Platform& os);
 // Handlers of the error path.
 [[noreturn]] void on_config_missing(ToolState& state);
 [[noreturn]] void on_config_damaged(ToolState& state);
+
+// Runs `wait` (a key wait, a command) with the run lock released, then takes
+// the lock again; true when another run changed the configuration meanwhile.
+bool unlocked_wait(ToolState& state, const std::function<void()>& wait);
 
 // The next key of a key wait. At the end of input no key can come any more,
 // and the run ends through finish.

@@ -152,13 +152,14 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
   }
 
   // The whole move is worked out before the clock is set, so that a refused
-  // step leaves the clock as it was.
+  // step leaves the clock as it was; a move that comes back to the moment as
+  // read sets nothing, so the clock keeps its hundredths.
   Moment moved = as_read;
   bool done = (!summer_hour_off || take_steps(moved, 1, hour_step, Direction::back)) &&
               take_zone_off(moved, *old_offset) && put_zone_on(moved, new_zone->offset) &&
               (!summer_hour_off || take_steps(moved, 1, hour_step, Direction::forward));
   if (!done) step_refused(state);
-  set_clock_moment(state, moved);
+  if (moved != as_read) set_clock_moment(state, moved);
 
   std::string new_display = new_zone->text == ZERO_ZONE ? std::string(UTC) : new_zone->text;
   console.print_line(std::string(NEW_DATE_LABEL) + state.os.clock.clock_date_text());
@@ -166,7 +167,7 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
                      new_display + ")");
   log_event(state, std::string(LOG_ZONE_CHANGED) + new_display);
   set_config_line(state.config, LINE_ZONE_TIME, new_zone->text);
-  save_config(state.os.files, state.config_dir, state.config);
+  save_step_record(state, {as_read, moved});
   finish(state);
 }
 

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/error_path.h"
+#include "linux/files.h"
 #include "linux/linux_platform.h"
+#include "linux/whole_files.h"
 #include "linux/write_all.h"
 
 namespace kw {
@@ -18,6 +22,7 @@ namespace {
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
 constexpr int TM_BASE_YEAR = 1900;
+constexpr std::string_view CLOCK_FILE_FORMS = "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"";
 
 struct timespec system_now() {
   struct timespec now {};
@@ -27,7 +32,7 @@ struct timespec system_now() {
 
 ClockInstant local_instant(time_t seconds, long nanoseconds) {
   struct tm local {};
-  localtime_r(&seconds, &local);
+  if (localtime_r(&seconds, &local) == nullptr) return ClockInstant{};
   ClockInstant instant;
   instant.date = {local.tm_year + TM_BASE_YEAR, local.tm_mon + 1, local.tm_mday};
   instant.time = {local.tm_hour, local.tm_min, local.tm_sec};
@@ -68,38 +73,81 @@ void set_system_clock(time_t seconds, long nanoseconds) {
   wanted.tv_sec = seconds;
   wanted.tv_nsec = nanoseconds;
   if (clock_settime(CLOCK_REALTIME, &wanted) != 0) {
-    throw OperationFailed(std::string("the system clock cannot be set: ") + std::strerror(errno));
+    fail_operation("cannot set", "the system clock", errno);
   }
 }
 
-// Reads the whole text of the clock file; false when it does not exist.
+// The first line of a clock file is all that counts; no more is read.
+constexpr std::size_t CLOCK_FILE_MOST_BYTES = 4096;
+
+// Reads the start of the clock file; false when it does not exist. A file
+// of any other kind than a regular one cannot be understood.
 bool read_clock_text(const std::string& path, std::string& text) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_regular_file(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) return false;
-    throw PlatformError("the clock file " + path + " cannot be read: " + std::strerror(errno));
+    throw PlatformError("the clock file " + path + " cannot be read: " + failure_reason(errno));
   }
-  char buffer[256];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      throw PlatformError("the clock file " + path + " cannot be read: " + std::strerror(errno));
+  LinuxInputFile file(fd, path);
+  try {
+    while (text.size() < CLOCK_FILE_MOST_BYTES && text.find('\n') == std::string::npos) {
+      std::string_view chunk = file.read_chunk();
+      if (chunk.empty()) break;
+      text.append(chunk.substr(0, CLOCK_FILE_MOST_BYTES - text.size()));
     }
-    text.append(buffer, static_cast<std::size_t>(got));
+  } catch (const OperationFailed& error) {
+    throw PlatformError(error.what());
   }
-  ::close(fd);
   return true;
 }
 
-void write_clock_file(const std::string& path, const ClockFileLine& line) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw OperationFailed("the clock file " + path + " cannot be written");
-  bool written = write_all(fd, clock_file_text(line));
-  if (::close(fd) != 0 || !written) {
-    throw OperationFailed("the clock file " + path + " cannot be written");
+constexpr const char* LOCAL_ZONE_FILE = "/etc/localtime";
+constexpr std::string_view ZONE_DIRECTORY = "zoneinfo/";
+constexpr int DAYS_OF_A_LEAP_YEAR = 366;
+constexpr time_t SECONDS_PER_DAY = 24 * 60 * 60;
+constexpr int NOON = 12;
+
+// Whether the local time zone's offset from UTC changes within the local
+// year of `instant`, sampled at every day's noon by the C library's own rules.
+bool offset_changes_within_year(time_t instant) {
+  struct tm local {};
+  if (localtime_r(&instant, &local) == nullptr) return false;
+  struct tm year_start {};
+  year_start.tm_year = local.tm_year;
+  year_start.tm_mday = 1;
+  year_start.tm_hour = NOON;
+  year_start.tm_isdst = -1;
+  time_t first_day = mktime(&year_start);
+  if (first_day == static_cast<time_t>(-1)) return false;
+  for (int day = 1; day < DAYS_OF_A_LEAP_YEAR; ++day) {
+    time_t sample_at = first_day + day * SECONDS_PER_DAY;
+    struct tm sample {};
+    if (localtime_r(&sample_at, &sample) == nullptr || sample.tm_year != local.tm_year) break;
+    if (sample.tm_gmtoff != year_start.tm_gmtoff) return true;
   }
+  return false;
+}
+
+// TZ as set, or else the zone that /etc/localtime links to (the file's own
+// name when it is no link into a zone directory).
+std::string local_zone_name() {
+  if (const char* tz = std::getenv("TZ")) return tz;
+  char target[PATH_MAX];
+  ssize_t length = ::readlink(LOCAL_ZONE_FILE, target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return LOCAL_ZONE_FILE;
+  std::string path(target, static_cast<std::size_t>(length));
+  std::size_t zone_at = path.rfind(ZONE_DIRECTORY);
+  return zone_at == std::string::npos ? path : path.substr(zone_at + ZONE_DIRECTORY.size());
+}
+
+std::string zone_keeping_summer_time_at(time_t instant) {
+  return offset_changes_within_year(instant) ? local_zone_name() : std::string();
+}
+
+// The file is replaced whole, so a program killed meanwhile leaves the old
+// instant or the new one, never an empty file.
+void write_clock_file(const std::string& path, const ClockFileLine& line) {
+  replace_file_whole(path, clock_file_text(line), false);
 }
 
 }  // namespace
@@ -128,23 +176,24 @@ void SystemClock::set_clock_time(std::string_view time) {
   set_system_clock(local_seconds(current.date, wanted), 0);
 }
 
+std::string SystemClock::zone_keeping_summer_time() {
+  return zone_keeping_summer_time_at(system_now().tv_sec);
+}
+
 FileClock::FileClock(std::string path) : path_(std::move(path)) {}
 
 ClockFileLine FileClock::read_file() const {
-  std::string text;
-  if (!read_clock_text(path_, text)) return ClockFileLine{};
-  auto line = parse_clock_file(text);
-  if (!line) {
-    throw PlatformError("the clock file " + path_ +
-                        " cannot be understood: its first line must be "
-                        "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"");
-  }
-  return *line;
+  return read().line;
 }
 
 FileClock::Reading FileClock::read() const {
+  std::string text;
   Reading reading;
-  reading.line = read_file();
+  if (read_clock_text(path_, text)) {
+    auto line = parse_clock_file(text);
+    if (!line) cannot_be_understood("its first line must be " + std::string(CLOCK_FILE_FORMS));
+    reading.line = *line;
+  }
   reading.system = system_now();
   if (reading.line.kind == ClockFileLine::Kind::stopped) {
     reading.shown = reading.line.instant;
@@ -152,8 +201,16 @@ FileClock::Reading FileClock::read() const {
     reading.shown =
         local_instant(reading.system.tv_sec + static_cast<time_t>(reading.line.offset_seconds),
                       reading.system.tv_nsec);
+    int year = reading.shown.date.year;
+    if (year < FIRST_SHOWN_YEAR || year > LAST_SHOWN_YEAR) {
+      cannot_be_understood("its offset leaves the years 1 to 9999");
+    }
   }
   return reading;
+}
+
+void FileClock::cannot_be_understood(const std::string& why) const {
+  throw PlatformError("the clock file " + path_ + " cannot be understood: " + why);
 }
 
 std::string FileClock::clock_date_text() {
@@ -162,6 +219,13 @@ std::string FileClock::clock_date_text() {
 
 std::string FileClock::clock_time_text() {
   return clock_time_text_of(read().shown);
+}
+
+std::string FileClock::zone_keeping_summer_time() {
+  Reading current = read();
+  if (current.line.kind == ClockFileLine::Kind::stopped) return "";
+  return zone_keeping_summer_time_at(current.system.tv_sec +
+                                     static_cast<time_t>(current.line.offset_seconds));
 }
 
 void FileClock::set_clock_date(std::string_view date) {

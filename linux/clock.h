@@ -19,19 +19,23 @@ class SystemClock : public Clock {
   std::string clock_time_text() override;
   void set_clock_date(std::string_view date) override;
   void set_clock_time(std::string_view time) override;
+  std::string zone_keeping_summer_time() override;
 };
 
 class FileClock : public Clock {
  public:
   explicit FileClock(std::string path);
 
-  // Reads the file; a file that cannot be understood throws PlatformError.
+  // Reads the file; a file that cannot be understood (also a running clock
+  // whose offset leaves the years 1 to 9999) throws PlatformError.
   ClockFileLine read_file() const;
 
   std::string clock_date_text() override;
   std::string clock_time_text() override;
   void set_clock_date(std::string_view date) override;
   void set_clock_time(std::string_view time) override;
+  // A stopped clock is a simulation: it never names a zone.
+  std::string zone_keeping_summer_time() override;
 
  private:
   struct Reading {
@@ -42,6 +46,7 @@ class FileClock : public Clock {
 
   // The file and the system clock, read once.
   Reading read() const;
+  [[noreturn]] void cannot_be_understood(const std::string& why) const;
   // Writes the file anew, of the same kind, so that the clock shows `wanted`.
   void show_instant(const Reading& current, const ClockInstant& wanted);
 

@@ -154,11 +154,15 @@ std::string clock_date_text_of(const ClockInstant& instant) {
 
 std::string clock_time_text_of(const ClockInstant& instant) {
   TimeOfDay shown = instant.time;
-  if (instant.hundredths >= HUNDREDTHS_ROUNDING_UP && ++shown.second == SECONDS_IN_MINUTE) {
+  // The last second of the day never rounds into the next day.
+  constexpr TimeOfDay LAST_SECOND_OF_DAY{HOURS_IN_DAY - 1, MINUTES_IN_HOUR - 1,
+                                         SECONDS_IN_MINUTE - 1};
+  bool rounds_up = instant.hundredths >= HUNDREDTHS_ROUNDING_UP && shown != LAST_SECOND_OF_DAY;
+  if (rounds_up && ++shown.second == SECONDS_IN_MINUTE) {
     shown.second = 0;
     if (++shown.minute == MINUTES_IN_HOUR) {
       shown.minute = 0;
-      if (++shown.hour == HOURS_IN_DAY) shown.hour = 0;
+      ++shown.hour;
     }
   }
   return formatted("%02d:%02d:%02d", shown.hour, shown.minute, shown.second);

@@ -10,6 +10,9 @@ namespace kw {
 
 inline constexpr int FIRST_SETTABLE_YEAR = 1980;
 inline constexpr int LAST_SETTABLE_YEAR = 2099;
+// The years a clock can show: a date text has four digits of year.
+inline constexpr int FIRST_SHOWN_YEAR = 1;
+inline constexpr int LAST_SHOWN_YEAR = 9999;
 
 struct CalendarDate {
   int year = 0;
@@ -49,7 +52,8 @@ std::optional<TimeOfDay> parse_set_time(std::string_view text);
 std::string clock_date_text_of(const ClockInstant& instant);
 
 // hh:mm:ss, with hundredths of 50 or more raising the seconds (carrying into
-// the minutes and the hours, past 23:59:59 to 00:00:00).
+// the minutes and the hours), except at 23:59:59, which never rounds into
+// the next day.
 std::string clock_time_text_of(const ClockInstant& instant);
 
 // The first line of a clock file: a stopped clock standing at an instant,

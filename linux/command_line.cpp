@@ -72,4 +72,18 @@ std::vector<TextSpan> scratch_redirections(std::string_view line) {
   return found;
 }
 
+std::optional<std::size_t> closing_scratch_redirection(std::string_view line) {
+  std::vector<TextSpan> spans = scratch_redirections(line);
+  if (spans.empty()) return std::nullopt;
+  const TextSpan& last = spans.back();
+  std::string_view after = line.substr(last.start + last.length);
+  if (!skip_blanks(after).empty()) return std::nullopt;
+  std::size_t at = line.rfind('>', last.start);
+  bool standard_output_only = at == 0 || !(line[at - 1] == '>' || line[at - 1] == '&' ||
+                                           (line[at - 1] >= '0' && line[at - 1] <= '9'));
+  if (at + 1 < line.size() && line[at + 1] == '|') standard_output_only = false;
+  if (!standard_output_only) return std::nullopt;
+  return at;
+}
+
 }  // namespace kw

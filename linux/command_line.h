@@ -27,4 +27,8 @@ struct TextSpan {
 };
 std::vector<TextSpan> scratch_redirections(std::string_view line);
 
+// Where the line's closing "> test" (standard output into the scratch file,
+// nothing after it but blanks) begins; nothing when it ends otherwise.
+std::optional<std::size_t> closing_scratch_redirection(std::string_view line);
+
 }  // namespace kw

@@ -1,10 +1,12 @@
 #include "linux/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <thread>
 
 #include "linux/ansi.h"
 #include "linux/file_names.h"
@@ -37,6 +39,15 @@ Key ended_key() {
 
 }  // namespace
 
+void open_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open.
+    int opened = ::open("/dev/null", O_RDWR);
+    if (opened != fd && opened >= 0) ::close(opened);
+  }
+}
+
 LinuxConsole::LinuxConsole(TerminalMode& keyboard, int output_fd)
     : keyboard_(keyboard), output_fd_(output_fd), output_is_terminal_(::isatty(output_fd) == 1) {}
 
@@ -56,6 +67,13 @@ Key LinuxConsole::poll_key() {
 
 Key LinuxConsole::wait_key() {
   return next_key(WAIT_FOREVER);
+}
+
+Key LinuxConsole::wait_key_for(std::chrono::milliseconds at_most) {
+  auto until = std::chrono::steady_clock::now() + at_most;
+  Key key = next_key(static_cast<int>(at_most.count()));
+  if (key.kind == Key::Kind::input_ended) std::this_thread::sleep_until(until);
+  return key;
 }
 
 LinuxConsole::Read LinuxConsole::read_byte(int timeout_ms, unsigned char& byte) {
@@ -142,7 +160,8 @@ void LinuxConsole::set_text_colour(int foreground, int background) {
 }
 
 void LinuxConsole::show_screen_image(std::string_view file_name) {
-  std::vector<ScreenRow> rows = screen_image_rows(read_whole_file(resolve_file_name(file_name)));
+  LinuxInputFile file(resolve_file_name(file_name));
+  std::vector<ScreenRow> rows = screen_image_rows(read_at_most(file, SCREEN_IMAGE_MOST_BYTES));
   write_all(output_fd_,
             output_is_terminal_ ? screen_rows_as_drawing(rows) : screen_rows_as_lines(rows));
 }

@@ -10,6 +10,10 @@
 
 namespace kw {
 
+// Opens each of the descriptors 0, 1 and 2 that is closed on /dev/null, so
+// that no file the program opens later can take its place.
+void open_closed_standard_descriptors();
+
 class LinuxConsole : public Console {
  public:
   // Keys come from `keyboard`'s descriptor; text goes to `output_fd`.
@@ -19,6 +23,7 @@ class LinuxConsole : public Console {
   void print_text(std::string_view text) override;
   Key poll_key() override;
   Key wait_key() override;
+  Key wait_key_for(std::chrono::milliseconds at_most) override;
   void clear_screen() override;
   void set_text_colour(int foreground, int background) override;
   void show_screen_image(std::string_view file_name) override;

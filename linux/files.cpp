@@ -10,6 +10,7 @@
 
 #include "common/error_path.h"
 #include "linux/file_names.h"
+#include "linux/whole_files.h"
 #include "linux/write_all.h"
 
 namespace kw {
@@ -18,25 +19,12 @@ namespace {
 
 constexpr mode_t CREATED_FILE_MODE = 0666;
 
-[[noreturn]] void fail(const std::string& what, const std::string& path) {
-  throw OperationFailed(what + " " + path + ": " + std::strerror(errno));
+[[noreturn]] void fail(std::string_view what, const std::string& path) {
+  fail_operation(what, path, errno);
 }
 
-void read_into(int fd, const std::string& path, std::string& contents) {
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot read", path);
-    }
-    contents.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
-void write_through(const std::string& path, int flags, std::string_view text) {
-  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, CREATED_FILE_MODE);
+void append_through(const std::string& path, std::string_view text) {
+  int fd = open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT);
   if (fd < 0) fail("cannot open", path);
   int error = write_all(fd, text) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -55,67 +43,59 @@ struct flock whole_file_lock(short type) {
   return lock;
 }
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The permission bits a new file gets from the process's umask.
-mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return CREATED_FILE_MODE & ~mask;
-}
-
-void sync_directory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The file that a name leads to: a symbolic link is followed, so that a
-// replaced file keeps the link.
-std::string link_target(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string target(real);
-  std::free(real);
-  return target;
-}
-
 }  // namespace
 
-std::string read_whole_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("cannot open", path);
-  std::string contents;
-  try {
-    read_into(fd, path, contents);
-  } catch (...) {
-    ::close(fd);
-    throw;
+int open_regular_file(const std::string& path, int flags) {
+  // A device is never opened at all: its open alone can act on it.
+  struct stat info {};
+  bool found = ::stat(path.c_str(), &info) == 0;
+  if (found && !S_ISREG(info.st_mode)) {
+    errno = NOT_A_REGULAR_FILE;
+    return -1;
   }
-  ::close(fd);
-  return contents;
+  // Without O_NONBLOCK a FIFO put in the file's place meanwhile would make
+  // the open wait for a writer.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, CREATED_FILE_MODE);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = NOT_A_REGULAR_FILE;
+    return -1;
+  }
+  // O_NONBLOCK stays: it changes nothing for a regular file.
+  return fd;
+}
+
+std::string read_at_most(InputFile& file, std::size_t limit) {
+  std::string text;
+  while (text.size() < limit) {
+    std::string_view chunk = file.read_chunk();
+    if (chunk.empty()) break;
+    text.append(chunk.substr(0, limit - text.size()));
+  }
+  return text;
 }
 
 LinuxInputFile::LinuxInputFile(const std::string& path) : path_(path) {
-  // Opened for writing too where allowed, so the lock can be exclusive.
-  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  writable_ = fd_ >= 0;
-  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = open_regular_file(path, O_RDONLY);
   if (fd_ < 0) fail("cannot open", path);
 }
 
-std::string_view LinuxInputFile::contents() {
-  if (!read_) {
-    read_into(fd_, path_, contents_);
-    read_ = true;
+LinuxInputFile::LinuxInputFile(int fd, std::string path) : path_(std::move(path)), fd_(fd) {
+  if (::lseek(fd_, 0, SEEK_SET) != 0) {
+    int error = errno;
+    ::close(fd_);
+    errno = error;
+    fail("cannot read", path_);
   }
-  return contents_;
+}
+
+std::string_view LinuxInputFile::read_chunk() {
+  for (;;) {
+    ssize_t got = ::read(fd_, chunk_, sizeof chunk_);
+    if (got >= 0) return std::string_view(chunk_, static_cast<std::size_t>(got));
+    if (errno != EINTR) fail("cannot read", path_);
+  }
 }
 
 LinuxInputFile::~LinuxInputFile() {
@@ -123,17 +103,13 @@ LinuxInputFile::~LinuxInputFile() {
 }
 
 void LinuxInputFile::lock_file() {
-  struct flock lock = whole_file_lock(writable_ ? F_WRLCK : F_RDLCK);
-  if (::fcntl(fd_, F_SETLK, &lock) != 0) {
-    throw OperationFailed(std::string("cannot lock the file: ") + std::strerror(errno));
-  }
+  struct flock lock = whole_file_lock(F_RDLCK);
+  if (::fcntl(fd_, F_SETLK, &lock) != 0) fail("cannot lock", path_);
 }
 
 void LinuxInputFile::unlock_file() {
   struct flock lock = whole_file_lock(F_UNLCK);
-  if (::fcntl(fd_, F_SETLK, &lock) != 0) {
-    throw OperationFailed(std::string("cannot unlock the file: ") + std::strerror(errno));
-  }
+  if (::fcntl(fd_, F_SETLK, &lock) != 0) fail("cannot unlock", path_);
 }
 
 std::unique_ptr<InputFile> LinuxFileSystem::open_for_reading(std::string_view name) {
@@ -145,33 +121,24 @@ bool LinuxFileSystem::file_exists(std::string_view name) {
   return ::stat(resolve_file_name(name).c_str(), &info) == 0;
 }
 
-void LinuxFileSystem::write_file(std::string_view name, std::string_view text) {
-  write_through(resolve_file_name(name), O_TRUNC, text);
+bool LinuxFileSystem::create_file(std::string_view name, std::string_view text) {
+  return create_file_whole(resolve_file_name(name), text);
 }
 
 void LinuxFileSystem::append_to_file(std::string_view name, std::string_view text) {
-  write_through(resolve_file_name(name), O_APPEND, text);
+  append_through(resolve_file_name(name), text);
 }
 
 void LinuxFileSystem::replace_file(std::string_view name, std::string_view text) {
-  std::string path = link_target(resolve_file_name(name));
-  std::string directory = directory_of(path);
-  std::string temp = directory + "/.kw-replace-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) fail("cannot create a file in", directory);
-  struct stat old_info {};
-  mode_t mode = ::stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : new_file_mode();
-  int error = 0;
-  if (!write_all(fd, text) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error == 0) {
-    sync_directory(directory);
-    return;
-  }
-  ::unlink(temp.c_str());
-  errno = error;
-  fail("cannot replace", path);
+  replace_file_whole(resolve_file_name(name), text, true);
+}
+
+bool LinuxFileSystem::same_file(std::string_view a, std::string_view b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(resolve_file_name(a).c_str(), &first) == 0 &&
+         ::stat(resolve_file_name(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 void LinuxFileSystem::delete_file(std::string_view name) {

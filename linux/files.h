@@ -7,41 +7,52 @@
 #include <string_view>
 
 #include "common/platform.h"
+#include "linux/failure.h"
 
 namespace kw {
 
 class LinuxInputFile : public InputFile {
  public:
-  // Opens the file; the descriptor stays open for the lock.
+  // Opens a regular file read-only (any other kind fails like a missing
+  // file, and no open waits for a writer); the descriptor stays open for the
+  // lock.
   explicit LinuxInputFile(const std::string& path);
+  // Takes over `fd`, open on the file at `path`, and reads it from its start.
+  LinuxInputFile(int fd, std::string path);
   ~LinuxInputFile() override;
   LinuxInputFile(const LinuxInputFile&) = delete;
   LinuxInputFile& operator=(const LinuxInputFile&) = delete;
 
-  std::string_view contents() override;
+  std::string_view read_chunk() override;
+  // A shared lock: the file is open for reading only, so it keeps out
+  // writers, and is refused while another program writes it.
   void lock_file() override;
   void unlock_file() override;
 
  private:
+  static constexpr std::size_t CHUNK_SIZE = 4096;
   std::string path_;
   int fd_ = -1;
-  bool writable_ = false;
-  bool read_ = false;
-  std::string contents_;
+  char chunk_[CHUNK_SIZE];
 };
 
 class LinuxFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override;
-  void write_file(std::string_view name, std::string_view text) override;
+  bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
   void delete_file(std::string_view name) override;
+  bool same_file(std::string_view a, std::string_view b) override;
 };
 
-// The whole contents of the file at `path` (already resolved); OperationFailed
-// when it cannot be opened or read.
-std::string read_whole_file(const std::string& path);
+// Opens the file at `path` (already resolved) with `flags`, only when it is
+// a regular file: -1 with errno set otherwise (NOT_A_REGULAR_FILE for
+// another kind). The open never waits for a writer.
+int open_regular_file(const std::string& path, int flags);
+
+// The first bytes of the file, `limit` at most; the rest is never read.
+std::string read_at_most(InputFile& file, std::size_t limit);
 
 }  // namespace kw

@@ -72,12 +72,17 @@ unsigned char scan_code_of_number(int number) {
   }
 }
 
-// The first parameter of a CSI sequence, before any ";" modifiers.
+// No key of "ESC [ n ~" has a larger number.
+constexpr int LARGEST_KEY_NUMBER = 24;
+
+// The first parameter of a CSI sequence, before any ";" modifiers; any
+// number above LARGEST_KEY_NUMBER reads as the one after it.
 int first_parameter(std::string_view parameters) {
   int number = 0;
   for (char c : parameters) {
     if (c < '0' || c > '9') break;
     number = number * 10 + (c - '0');
+    if (number > LARGEST_KEY_NUMBER) return LARGEST_KEY_NUMBER + 1;
   }
   return number;
 }

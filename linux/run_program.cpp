@@ -10,6 +10,7 @@
 #include "linux/console.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
+#include "linux/run_lock.h"
 #include "linux/system.h"
 #include "linux/terminal.h"
 #include "linux/write_all.h"
@@ -43,7 +44,8 @@ void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
   LinuxSystem system(argc, argv, &keyboard, STDOUT_FILENO);
   LinuxFileSystem files;
   LinuxConsole console(keyboard, STDOUT_FILENO);
-  Platform os{*clock, system, files, console};
+  LinuxRunLock run_lock;
+  Platform os{*clock, system, files, console, run_lock};
   EndRoutineInForce ending([&keyboard] { end_run(keyboard); });
   program(os);
 }
@@ -51,9 +53,12 @@ void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
 }  // namespace
 
 int run_program(int argc, char** argv, void (*program)(Platform& os)) {
+  open_closed_standard_descriptors();
   const char* program_name = argc > 0 ? argv[0] : nullptr;
   try {
     run_with_services(argc, argv, program);
+  } catch (const OperationFailed&) {
+    // Its reason is on standard error already.
   } catch (const std::exception& error) {
     report_error(program_name, error.what());
   } catch (...) {

@@ -14,6 +14,11 @@ inline constexpr unsigned COLOUR_TEXT_SEGMENT = 0xB800;
 inline constexpr unsigned MONO_TEXT_SEGMENT = 0xB000;
 inline constexpr int SCREEN_COLUMNS = 80;
 
+inline constexpr std::size_t SCREEN_IMAGE_HEADER_SIZE = 7;
+// The header and the longest image its 16-bit length can give: no more of a
+// file is ever read.
+inline constexpr std::size_t SCREEN_IMAGE_MOST_BYTES = SCREEN_IMAGE_HEADER_SIZE + 0xFFFF;
+
 struct ScreenCell {
   unsigned char character = ' ';
   unsigned char attribute = 0x07;

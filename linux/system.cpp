@@ -38,7 +38,7 @@ std::string with_checked_scratch_file(std::string_view line) {
   if (spans.empty()) return result;
   std::string scratch = resolve_file_name(SCRATCH_FILE);
   if (is_symbolic_link(scratch)) {
-    throw OperationFailed("the scratch file " + scratch + " is a symbolic link");
+    fail_operation("cannot write", scratch, ELOOP);
   }
   for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
     result.replace(span->start, span->length, scratch);
@@ -86,17 +86,41 @@ void LinuxSystem::run_command(std::string_view line) {
     show_file(*name);
     return;
   }
-  run_shell(with_checked_scratch_file(rest));
+  if (closing_scratch_redirection(rest)) {
+    run_command_into_scratch_file(rest);
+    return;
+  }
+  run_shell(with_checked_scratch_file(rest), output_fd_);
+}
+
+std::unique_ptr<InputFile> LinuxSystem::run_command_into_scratch_file(std::string_view line) {
+  std::string_view rest = without_interpreter_prefixes(line);
+  std::string command(rest.substr(0, closing_scratch_redirection(rest).value_or(rest.size())));
+  // Opened here rather than by the shell, so that no symbolic link swapped in
+  // between a test and the open can ever be written through.
+  std::string path = resolve_file_name(SCRATCH_FILE);
+  int fd = open_regular_file(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  if (fd < 0) fail_operation("cannot open", path, errno);
+  try {
+    if (::ftruncate(fd, 0) != 0) fail_operation("cannot write", path, errno);
+    run_shell(with_checked_scratch_file(command), fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  return std::make_unique<LinuxInputFile>(fd, path);
 }
 
 void LinuxSystem::show_file(std::string_view name) {
-  std::string contents = read_whole_file(resolve_file_name(name));
-  std::size_t end = contents.find(END_OF_TEXT_FILE);
-  if (end != std::string::npos) contents.resize(end);
-  write_all(output_fd_, contents);
+  LinuxInputFile file(resolve_file_name(name));
+  for (std::string_view chunk = file.read_chunk(); !chunk.empty(); chunk = file.read_chunk()) {
+    std::size_t end = chunk.find(END_OF_TEXT_FILE);
+    write_all(output_fd_, chunk.substr(0, end));
+    if (end != std::string_view::npos) return;
+  }
 }
 
-void LinuxSystem::run_shell(const std::string& line) {
+void LinuxSystem::run_shell(const std::string& line, int output_fd) {
   // A pipe that closes at the exec tells a shell that did not start.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) throw OperationFailed("cannot start the shell");
@@ -110,7 +134,7 @@ void LinuxSystem::run_shell(const std::string& line) {
   if (child == 0) {
     ::close(report[0]);
     reset_signals_for_child();
-    if (output_fd_ != STDOUT_FILENO) ::dup2(output_fd_, STDOUT_FILENO);
+    if (output_fd != STDOUT_FILENO) ::dup2(output_fd, STDOUT_FILENO);
     ::execl(SHELL_PATH, "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     int error = errno;
     write_all(report[1], std::string_view(reinterpret_cast<const char*>(&error), sizeof error));

@@ -1,6 +1,7 @@
 // The environment, the command tail, and the command interpreter.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,12 @@ class LinuxSystem : public System {
   std::string environment_entry(int n) override;
   std::string command_tail() override;
   void run_command(std::string_view line) override;
+  std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override;
 
  private:
   void show_file(std::string_view name);
-  void run_shell(const std::string& line);
+  // Runs the line through the shell with `output_fd` as its standard output.
+  void run_shell(const std::string& line, int output_fd);
 
   std::string tail_;
   TerminalMode* keyboard_;

@@ -1,5 +1,7 @@
 #include "wavewarden/active_mode.h"
 
+#include <chrono>
+
 #include "wavewarden/clock_control.h"
 #include "wavewarden/fest_days.h"
 #include "wavewarden/guard_steps.h"
@@ -11,6 +13,8 @@ namespace kw::guard {
 namespace {
 
 constexpr char ESC = 27;
+// How long the key poll waits for a key before the next pass.
+constexpr std::chrono::seconds KEY_WAIT{1};
 
 constexpr std::string_view TIME_TESTED = "Testing your time is Done.";
 constexpr std::string_view ACTIVE_START_LOG = "Starting active of Kronwave.";
@@ -33,8 +37,8 @@ void after_switch(GuardState& state, SwitchOutcome outcome) {
 // Ends active mode on ESC; any other key, no key or the end of input lets
 // the next pass start.
 void poll_keyboard(GuardState& state) {
-  keep_today(state);
-  Key key = state.os.console.poll_key();
+  Key key;
+  unlocked_wait(state, [&state, &key] { key = state.os.console.wait_key_for(KEY_WAIT); });
   if (key.is(ESC)) {
     log_event(state, ACTIVE_END_LOG);
     end_with(state, ACTIVE_END);
@@ -50,9 +54,10 @@ void begin_active_mode(GuardState& state) {
 }
 
 void run_automatic_path(GuardState& state) {
-  keep_today(state);
   bool pass_start_due = true;
   for (;;) {
+    // Every pass takes the date afresh, the pass after a change included.
+    keep_today(state);
     if (pass_start_due) start_pass(state);
     SwitchOutcome outcome = automatic_switch(state);
     pass_start_due = outcome == SwitchOutcome::changed_in_active_mode;

@@ -90,6 +90,8 @@ void run_fpu_test(GuardState& state) {
     end_with(state, std::string(ERROR_PREFIX) + date_changer + std::string(COMMAND_NOT_FOUND));
   };
   state.os.files.open_for_reading(date_changer);  // it must open; it is closed at once
+  // The run ends after the date changer, so the lock is not taken again.
+  state.os.run_lock.release();
   state.os.system.run_command(std::string(INTERPRETER_PREFIX) + date_changer);
   end_program();
 }

@@ -89,7 +89,7 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
   // end the run without a message.
   state.error_path = [] { end_program(); };
   if (state.share_mode) file->lock_file();
-  ItemReader reader(file->contents());
+  ItemReader reader(*file);
   std::string today = state.os.clock.clock_date_text();
   int limit = FIRST_ITEM_LIMIT;
   for (int n = 1; n <= ITEMS_READ; ++n) {

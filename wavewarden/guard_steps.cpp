@@ -15,6 +15,21 @@ void reload_config(GuardState& state) {
   state.config = state.config_reader.load(state.os.files, state.config_dir);
 }
 
+bool unlocked_wait(GuardState& state, const std::function<void()>& wait) {
+  state.os.run_lock.release();
+  wait();
+  state.os.run_lock.take(run_lock_path(state.config_dir));
+  if (!config_changed(state.os.files, state.config_dir, state.config)) return false;
+  ErrorPath in_force = state.error_path;
+  reload_config(state);
+  state.error_path = in_force;
+  return true;
+}
+
+bool run_unlocked(GuardState& state, std::string_view line) {
+  return unlocked_wait(state, [&state, line] { state.os.system.run_command(line); });
+}
+
 void require_version(GuardState& state) {
   if (config_value(state.config, LINE_VERSION) != CONFIG_VERSION) end_with(state, VERSION_WRONG);
 }

@@ -2,6 +2,7 @@
 // again, its version and log switch, and logging.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "wavewarden/guard_state.h"
@@ -14,6 +15,14 @@ namespace kw::guard {
 // Installs on_config_missing and reads the configuration again, without the
 // column test.
 void reload_config(GuardState& state);
+
+// Runs `wait` (a key poll, a command) with the run lock released, then takes
+// the lock again. A configuration that another run changed meanwhile is read
+// again (a failure there is on_config_missing); true when it was.
+bool unlocked_wait(GuardState& state, const std::function<void()>& wait);
+
+// Runs a command line through the interpreter with the run lock released.
+bool run_unlocked(GuardState& state, std::string_view line);
 
 // Line 3 must be the configuration version; otherwise the run ends.
 void require_version(GuardState& state);

@@ -4,6 +4,8 @@
 
 #include "common/bootgate.h"
 #include "common/calendar.h"
+#include "common/clock_step.h"
+#include "common/summer_time_twice.h"
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
@@ -30,8 +32,9 @@ SwitchMoment present_moment(GuardState& state) {
 }
 
 // Switches the boot program off; it stays off only when its output in
-// "test" ends in a non-empty item.
-void pause_bootgate(GuardState& state) {
+// "test" ends in a non-empty item. True when another run changed the
+// configuration while the boot program ran.
+bool pause_bootgate(GuardState& state) {
   Console& console = state.os.console;
   state.bootgate_disabled = true;
   // A failure must not leave the console writing invisibly.
@@ -40,14 +43,18 @@ void pause_bootgate(GuardState& state) {
     on_switch_failed(state);
   };
   console.set_text_colour(BLACK, BLACK);
-  state.os.system.run_command(BOOTGATE_DISABLE);
+  std::unique_ptr<InputFile> output;
+  bool config_changed = unlocked_wait(state, [&state, &output] {
+    output = state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
+  });
   console.set_text_colour(NORMAL_COLOUR, BLACK);
   state.error_path = [&state] { on_switch_failed(state); };
-  if (last_scratch_item(state.os.files).empty()) state.bootgate_disabled = false;
+  if (last_scratch_item(*output).empty()) state.bootgate_disabled = false;
+  return config_changed;
 }
 
 void resume_bootgate(GuardState& state) {
-  state.os.system.run_command(BOOTGATE_ENABLE);
+  run_unlocked(state, BOOTGATE_ENABLE);
   state.os.files.delete_file(SCRATCH_FILE);
 }
 
@@ -75,14 +82,20 @@ void change_clock(GuardState& state, bool forward, std::string_view message,
   clock.set_clock_date(moved->date.date_text());
   clock.set_clock_time(moved->time.time_text());
   set_config_line(state.config, LINE_CLOCK_TYPE, new_type);
+  // A rewrite that fails takes the step back, so no run moves the clock
+  // without recording it.
+  auto save_step_record = [&state, step = ClockStep{now, *moved}] {
+    record_clock_step(state.os.clock, state.error_path, step,
+                      [&state] { save_config(state.os.files, state.config_dir, state.config); });
+  };
   if (!try_log(state, message)) {
     // The clock has moved: its new type is recorded all the same, or every
     // later run would move it once more.
-    save_config(state.os.files, state.config_dir, state.config);
+    save_step_record();
     on_log_not_written(state);
   }
   state.os.console.print_line(message);
-  save_config(state.os.files, state.config_dir, state.config);
+  save_step_record();
 }
 
 void change_to_summer(GuardState& state) {
@@ -96,28 +109,45 @@ void change_to_winter(GuardState& state) {
 }  // namespace
 
 SwitchOutcome automatic_switch(GuardState& state) {
-  if (guard_switch_off(state.config, Program::guard)) {
-    if (state.active_mode) end_with(state, OFF_IN_ACTIVE_MODE);
-    return SwitchOutcome::guard_off;
-  }
-  if (!guard_switch_on(state.config, Program::guard)) end_with(state, CONFIG_UNUSABLE);
+  bool paused = false;
+  char clock_type = 0;
+  // Decided again when another run changed the configuration while the boot
+  // program was switched off: that run may have made the change already.
+  for (bool decided = false; !decided;) {
+    if (guard_switch_off(state.config, Program::guard)) {
+      if (paused) end_bootgate_pause(state);
+      if (state.active_mode) end_with(state, OFF_IN_ACTIVE_MODE);
+      return SwitchOutcome::guard_off;
+    }
+    if (!guard_switch_on(state.config, Program::guard)) end_with(state, CONFIG_UNUSABLE);
 
-  YearRule rule = find_year_rule(state);
-  SwitchMoment moment = present_moment(state);
-  char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
-  switch (change_due(clock_type, rule, moment)) {
-    case ChangeDecision::bad_rule:
-      end_with(state, BAD_RULE);
-    case ChangeDecision::unknown_clock_type:
-      end_with(state, CONFIG_UNUSABLE);
-    case ChangeDecision::no_change:
-      end_bootgate_pause(state);
-      return SwitchOutcome::no_change;
-    case ChangeDecision::change:
-      break;
+    YearRule rule = find_year_rule(state);
+    SwitchMoment moment = present_moment(state);
+    clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
+    switch (change_due(clock_type, rule, moment)) {
+      case ChangeDecision::bad_rule:
+        end_with(state, BAD_RULE);
+      case ChangeDecision::unknown_clock_type:
+        end_with(state, CONFIG_UNUSABLE);
+      case ChangeDecision::no_change:
+        end_bootgate_pause(state);
+        return SwitchOutcome::no_change;
+      case ChangeDecision::change:
+        break;
+    }
+    if (std::optional<std::string> refusal = summer_time_twice_refusal(state.os.clock)) {
+      end_with(state, *refusal);
+    }
+    decided = true;
+    if (!paused && upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") {
+      paused = true;
+      if (pause_bootgate(state)) {
+        state.today = state.os.clock.clock_date_text();
+        decided = false;
+      }
+    }
   }
 
-  if (upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") pause_bootgate(state);
   if (clock_type == 'W') {
     change_to_summer(state);
   } else {

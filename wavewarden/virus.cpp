@@ -36,6 +36,13 @@ std::string last_upper(std::string_view line) {
   return upper(last_chars(line, 1));
 }
 
+// The schedule "D" becomes "W1234567" in memory, so that the rewrite stores it.
+void widen_every_day(GuardState& state) {
+  if (last_upper(state.config.line(LINE_VIRUS_SCHEDULE)) == EVERY_DAY) {
+    set_config_line(state.config, LINE_VIRUS_SCHEDULE, EVERY_DAY_WIDENED);
+  }
+}
+
 void take_schedule(GuardState& state, std::string_view schedule_line) {
   ScanSchedule schedule = read_scan_schedule(schedule_line);
   state.scan_days = schedule.days;
@@ -77,7 +84,8 @@ void start_scanner(GuardState& state) {
   state.error_path = [&state, scanner] {
     end_with(state, std::string(ERROR_PREFIX) + scanner + std::string(COMMAND_NOT_FOUND));
   };
-  state.os.system.run_command(std::string(INTERPRETER_PREFIX) + scanner);
+  // Read again after another run's change, the schedule is widened again.
+  if (run_unlocked(state, std::string(INTERPRETER_PREFIX) + scanner)) widen_every_day(state);
 }
 
 void confirm_scanner_has_run(GuardState& state) {
@@ -118,10 +126,8 @@ int weekday_number(int day, int month, int year) {
 }
 
 void virus_step(GuardState& state) {
-  std::string& schedule_line = state.config.line(LINE_VIRUS_SCHEDULE);
-  if (last_upper(schedule_line) == EVERY_DAY) {
-    set_config_line(state.config, LINE_VIRUS_SCHEDULE, EVERY_DAY_WIDENED);
-  }
+  widen_every_day(state);
+  const std::string& schedule_line = state.config.line(LINE_VIRUS_SCHEDULE);
   if (last_upper(schedule_line) != NO_SCANNING) {
     if (text_value(chars_at(schedule_line, LIST_AT, 1)) > HIGHEST_FIRST_DIGIT) {
       end_with(state, INVALID_SCHEDULE);

@@ -5,6 +5,7 @@
 
 #include "common/items.h"
 #include "common/text.h"
+#include "common/year_line.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
 
@@ -25,15 +26,13 @@ constexpr int FIRST_ITEM_LIMIT = 2;
 
 constexpr double MONTH_LIMIT = 13;
 constexpr double DAY_LIMIT = 32;
+constexpr double FIRST_MONTH = 1;
+constexpr double LAST_MONTH = 12;
 
-constexpr std::size_t FIELD_WIDTH = 2;
-constexpr std::size_t YEAR_WIDTH = 4;
-constexpr std::size_t SPRING_MONTH_AT = 7;
-constexpr std::size_t SPRING_DAY_AT = 13;
-constexpr std::size_t AUTUMN_MONTH_AT = 19;
-constexpr std::size_t AUTUMN_DAY_AT = 26;
-constexpr std::size_t SPRING_HOUR_AT = 31;
-constexpr std::size_t AUTUMN_HOUR_AT = 34;
+// The year line's layout, shared with the event-file maker.
+using year_line::AUTUMN_DAY_AT, year_line::AUTUMN_HOUR_AT, year_line::AUTUMN_MONTH_AT;
+using year_line::FIELD_WIDTH, year_line::SPRING_DAY_AT, year_line::SPRING_HOUR_AT;
+using year_line::SPRING_MONTH_AT, year_line::YEAR_WIDTH;
 
 std::string field_at(std::string_view item, std::size_t from) {
   return std::string(chars_at(item, from, FIELD_WIDTH));
@@ -89,13 +88,64 @@ ChangeDecision winter_clock_due(const YearRule& rule, const SwitchMoment& now) {
   return ChangeDecision::no_change;
 }
 
+// Where today stands against one change day.
+enum class DayOrder { before, on, after };
+
+DayOrder against_change_day(const SwitchMoment& now, double month, double day) {
+  if (now.month != month) return now.month < month ? DayOrder::before : DayOrder::after;
+  if (now.day != day) return now.day < day ? DayOrder::before : DayOrder::after;
+  return DayOrder::on;
+}
+
+bool is_calendar_month(double month) {
+  return month >= FIRST_MONTH && month <= LAST_MONTH;
+}
+
+// A year line whose autumn change comes before its spring change, both on
+// months of the calendar: summer time runs from the spring change to the end
+// of the year and from its start to the autumn change. Every other line,
+// one with a month beyond the calendar included, is read as a northern one.
+bool is_southern_year(const YearRule& rule) {
+  double spring_month = text_value(rule.spring_month);
+  double autumn_month = text_value(rule.autumn_month);
+  if (!is_calendar_month(spring_month) || !is_calendar_month(autumn_month)) return false;
+  if (autumn_month != spring_month) return autumn_month < spring_month;
+  return text_value(rule.autumn_day) < text_value(rule.spring_day);
+}
+
+// A southern year, with the hour rules of the northern one: summer time
+// begins at `spring_hour` of winter time and ends at `autumn_hour` of summer
+// time, and winter time on the autumn day before the hour ahead of
+// `autumn_hour` was put back too early.
+ChangeDecision southern_due(char clock_type, const YearRule& rule, const SwitchMoment& now) {
+  double spring_day = text_value(rule.spring_day);
+  double autumn_day = text_value(rule.autumn_day);
+  if (spring_day > DAY_LIMIT || autumn_day > DAY_LIMIT) return ChangeDecision::bad_rule;
+  DayOrder spring = against_change_day(now, text_value(rule.spring_month), spring_day);
+  DayOrder autumn = against_change_day(now, text_value(rule.autumn_month), autumn_day);
+  double spring_hour = text_value(rule.spring_hour);
+  double autumn_hour = text_value(rule.autumn_hour);
+  if (clock_type == 'S') {
+    bool winter_begun =
+        autumn == DayOrder::after || (autumn == DayOrder::on && now.hour >= autumn_hour);
+    bool summer_not_begun =
+        spring == DayOrder::before || (spring == DayOrder::on && now.hour < spring_hour);
+    return decided(winter_begun && summer_not_begun);
+  }
+  bool summer_not_ended =
+      autumn == DayOrder::before || (autumn == DayOrder::on && now.hour < autumn_hour - 1);
+  bool summer_begun =
+      spring == DayOrder::after || (spring == DayOrder::on && now.hour >= spring_hour);
+  return decided(summer_not_ended || summer_begun);
+}
+
 bool is_comment_or_heading(std::string_view item) {
   return item.starts_with(COMMENT_MARK) || item.starts_with(HEADING_MARK);
 }
 
 // The year line among the first items, or nothing when the search gives up.
 std::optional<std::string> search_year_line(InputFile& file, std::string_view year) {
-  ItemReader reader(file.contents());
+  ItemReader reader(file);
   int limit = FIRST_ITEM_LIMIT;
   for (int i = 1; i <= ITEMS_READ; ++i) {
     if (i == limit) return std::nullopt;
@@ -119,6 +169,9 @@ YearRule YearRule::from_year_line(std::string_view item) {
 }
 
 ChangeDecision change_due(char clock_type, const YearRule& rule, const SwitchMoment& moment) {
+  if ((clock_type == 'S' || clock_type == 'W') && is_southern_year(rule)) {
+    return southern_due(clock_type, rule, moment);
+  }
   switch (clock_type) {
     case 'S':
       return summer_clock_due(rule, moment);

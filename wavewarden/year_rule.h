@@ -9,8 +9,6 @@
 
 namespace kw::guard {
 
-inline constexpr std::string_view EVENT_FILE_NAME = "Kronwave.krw";
-
 // The change days and hours of one year, as two-character texts.
 struct YearRule {
   std::string spring_month;
@@ -34,7 +32,11 @@ struct SwitchMoment {
 
 enum class ChangeDecision { change, no_change, bad_rule, unknown_clock_type };
 
-// Whether a clock of type `clock_type` ("S" or "W") must be switched now.
+// Whether a clock of type `clock_type` ("S" or "W") must be switched now. A
+// year line with the spring change first keeps summer time between the two
+// changes; one with the autumn change first (southern hemisphere) keeps it
+// from the spring change to the year's end and from its start to the autumn
+// change.
 ChangeDecision change_due(char clock_type, const YearRule& rule, const SwitchMoment& moment);
 
 // The rule of the current year from the event file; ends the run when there

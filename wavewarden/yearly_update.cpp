@@ -37,6 +37,8 @@ void yearly_update(GuardState& state) {
   }
 
   state.error_path = [&state, name] { end_with(state, name + std::string(NAME_NOT_FOUND)); };
+  // A name that line 14 cannot hold is not found like a missing file.
+  if (!storable_value(name)) throw OperationFailed("a name line 14 cannot hold");
   state.os.files.open_for_reading(name);  // it must open; it is closed at once
   set_config_line(state.config, LINE_EVENT_FILE, name);
   save_config(state.os.files, state.config_dir, state.config);

@@ -4,6 +4,8 @@
 // A case starts with "=== name". Directives, one a line:
 //   run: PROGRAM ARGS...      arguments split at blanks; "..." keeps blanks
 //   clock: YYYY-MM-DD HH:MM:SS[.hh]   the clock file (default 1995-03-26 14:20:05)
+//   clock: +N / -N            a running clock file: the system's local time
+//                             plus N seconds, read in the case's TZ (default UTC0)
 //   keys: TEXT                standard input, with escapes; none: empty input
 //   config: N=LINE            line N of the base configuration (example/Kronwave.cfg)
 //   no-config                 no configuration file

@@ -6,9 +6,14 @@ namespace {
 
 class MemoryInputFile : public InputFile {
  public:
-  MemoryInputFile(std::string text, bool locked_elsewhere)
-      : text_(std::move(text)), locked_elsewhere_(locked_elsewhere) {}
-  std::string_view contents() override { return text_; }
+  MemoryInputFile(std::string text, bool locked_elsewhere, MemoryFileSystem& files)
+      : text_(std::move(text)), locked_elsewhere_(locked_elsewhere), files_(files) {}
+  std::string_view read_chunk() override {
+    std::string_view chunk = std::string_view(text_).substr(at_, files_.chunk_size);
+    at_ += chunk.size();
+    files_.bytes_read += chunk.size();
+    return chunk;
+  }
   void lock_file() override {
     if (locked_elsewhere_) throw OperationFailed("locked by another program");
   }
@@ -17,23 +22,29 @@ class MemoryInputFile : public InputFile {
  private:
   std::string text_;
   bool locked_elsewhere_;
+  MemoryFileSystem& files_;
+  std::size_t at_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_for_reading(std::string_view name) {
+  if (on_open) on_open(name);
   auto found = files.find(std::string(name));
   if (found == files.end()) throw OperationFailed("no such file");
-  return std::make_unique<MemoryInputFile>(found->second, locked_elsewhere.contains(found->first));
+  return std::make_unique<MemoryInputFile>(found->second, locked_elsewhere.contains(found->first),
+                                           *this);
 }
 
-void MemoryFileSystem::write_file(std::string_view name, std::string_view text) {
+bool MemoryFileSystem::create_file(std::string_view name, std::string_view text) {
   if (unwritable.contains(std::string(name))) throw OperationFailed("cannot write");
-  files[std::string(name)] = std::string(text);
+  return files.emplace(std::string(name), std::string(text)).second;
 }
 
 void MemoryFileSystem::replace_file(std::string_view name, std::string_view text) {
-  write_file(name, text);
+  if (unwritable.contains(std::string(name))) throw OperationFailed("cannot write");
+  files[std::string(name)] = std::string(text);
+  ++replacements;
 }
 
 void MemoryFileSystem::append_to_file(std::string_view name, std::string_view text) {

@@ -28,7 +28,9 @@ class FakeClock : public Clock {
     if (refuse_sets) throw OperationFailed("clock refused");
     time_ = std::string(time);
   }
+  std::string zone_keeping_summer_time() override { return summer_time_zone; }
   bool refuse_sets = false;
+  std::string summer_time_zone;  // empty: the clock's zone keeps no summer time
 
  private:
   std::string date_;
@@ -40,14 +42,22 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> files;
   std::set<std::string> locked_elsewhere;
   std::set<std::string> unwritable;
+  int replacements = 0;                           // successful replace_file calls
+  std::function<void(std::string_view)> on_open;  // told every name opened for reading
   std::set<std::string> undeletable;
+  // How many bytes a file hands out at a time, and how many it has so far.
+  std::size_t chunk_size = 4096;
+  std::size_t bytes_read = 0;
 
   std::unique_ptr<InputFile> open_for_reading(std::string_view name) override;
   bool file_exists(std::string_view name) override { return files.contains(std::string(name)); }
-  void write_file(std::string_view name, std::string_view text) override;
+  bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
   void delete_file(std::string_view name) override;
+  bool same_file(std::string_view a, std::string_view b) override {
+    return a == b && file_exists(a);
+  }
 };
 
 class FakeSystem : public System {
@@ -65,6 +75,16 @@ class FakeSystem : public System {
     commands_run.emplace_back(line);
     if (on_command) on_command(line);
   }
+  // The scratch file of `files` holds `scratch_output` as the command runs
+  // (on_command may write it too); it is handed back open.
+  std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override {
+    if (files == nullptr) throw OperationFailed("no file system for the scratch file");
+    files->files["test"] = scratch_output;
+    run_command(line);
+    return files->open_for_reading("test");
+  }
+  MemoryFileSystem* files = nullptr;
+  std::string scratch_output;
 };
 
 class RecordingConsole : public Console {
@@ -79,6 +99,13 @@ class RecordingConsole : public Console {
   void print_text(std::string_view text) override { output += text; }
   Key poll_key() override { return keys.empty() ? Key{Key::Kind::none, ""} : take_key(); }
   Key wait_key() override { return keys.empty() ? Key{Key::Kind::input_ended, ""} : take_key(); }
+  // No key to give: the whole wait is counted, and no key comes.
+  Key wait_key_for(std::chrono::milliseconds at_most) override {
+    if (!keys.empty()) return take_key();
+    waited += at_most;
+    return Key{Key::Kind::none, ""};
+  }
+  std::chrono::milliseconds waited{0};
   void clear_screen() override {}
   void set_text_colour(int, int) override {}
   void show_screen_image(std::string_view name) override {
@@ -93,15 +120,36 @@ class RecordingConsole : public Console {
   }
 };
 
-// All four services together, with a clock standing at `date` and `time`.
+// Records how the run lock is taken and released; `while_released` stands
+// for what another run does meanwhile.
+class MemoryRunLock : public RunLock {
+ public:
+  void take(std::string_view path) override {
+    events.push_back("take " + std::string(path));
+    held = true;
+  }
+  void release() override {
+    events.emplace_back("release");
+    held = false;
+    if (while_released) while_released();
+  }
+  std::vector<std::string> events;
+  bool held = false;
+  std::function<void()> while_released;
+};
+
+// All the services together, with a clock standing at `date` and `time`.
 struct MemoryPlatform {
   explicit MemoryPlatform(std::string date = "03-26-1995", std::string time = "14:20:05")
-      : clock(std::move(date), std::move(time)) {}
+      : clock(std::move(date), std::move(time)) {
+    system.files = &files;
+  }
   FakeClock clock;
   FakeSystem system;
   MemoryFileSystem files;
   RecordingConsole console;
-  Platform os{clock, system, files, console};
+  MemoryRunLock run_lock;
+  Platform os{clock, system, files, console, run_lock};
 };
 
 }  // namespace kw::testing

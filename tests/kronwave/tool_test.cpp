@@ -83,5 +83,69 @@ TEST_F(ToolRun, ZoneChangeThatCannotWriteTheConfigurationEndsWithTheDataMessage)
   EXPECT_TRUE(platform.files.files.contains("test"));
 }
 
+TEST_F(ToolRun, StepWhoseRecordCannotBeWrittenIsTakenBack) {
+  struct Row {
+    const char* tail;
+    const char* clock_type;
+    const char* last_line;
+  } rows[] = {
+      {"-S", "W", "Kronwave.cfg is not found\n"},
+      {"-W", "S", "Kronwave.cfg is not found\n"},
+      {"/Z+2", "S", "ERROR: Error Data in Kronwave.cfg\n"},
+      {"/ZH-5", "W", "ERROR: Error Data in Kronwave.cfg\n"},
+  };
+  for (const Row& row : rows) {
+    ConfigFile config = read_config_text(platform.files.files[CONFIG_PATH]);
+    set_config_line(config, LINE_CLOCK_TYPE, row.clock_type);
+    platform.files.files[CONFIG_PATH] = config_text(config);
+    std::string config_before = platform.files.files[CONFIG_PATH];
+    platform.files.unwritable.insert(CONFIG_PATH);
+    platform.console.output.clear();
+    // Twice: a second run starts from the same clock and ends the same way.
+    for (int round = 0; round < 2; ++round) {
+      run(row.tail);
+      EXPECT_TRUE(platform.console.output.ends_with(row.last_line)) << row.tail;
+      EXPECT_EQ(platform.clock.clock_date_text(), "03-26-1995") << row.tail;
+      EXPECT_EQ(platform.clock.clock_time_text(), "14:20:05") << row.tail;
+      EXPECT_EQ(platform.files.files[CONFIG_PATH], config_before) << row.tail;
+    }
+    platform.files.unwritable.clear();
+  }
+}
+
+TEST_F(ToolRun, HoldsTheRunLockFromTheFirstReadToTheEndExceptWhileItWaits) {
+  // No wait: taken once, before the configuration is read, and held.
+  platform.files.on_open = [this](std::string_view name) {
+    EXPECT_TRUE(name != CONFIG_PATH || platform.run_lock.held);
+  };
+  run("-I");
+  EXPECT_EQ(platform.run_lock.events, std::vector<std::string>{"take /cfg/Kronwave.lck"});
+  EXPECT_TRUE(platform.run_lock.held);
+
+  // A key wait lets other runs in and takes the lock again after.
+  platform.run_lock.events.clear();
+  platform.console.keys = {"\r"};
+  run("/T1 21:20");
+  EXPECT_EQ(platform.run_lock.events, (std::vector<std::string>{"take /cfg/Kronwave.lck", "release",
+                                                                "take /cfg/Kronwave.lck"}));
+  EXPECT_TRUE(platform.run_lock.held);
+}
+
+TEST_F(ToolRun, ConfigurationChangedWhileTheBootProgramRanIsReadAgain) {
+  ConfigFile config = read_config_text(platform.files.files[CONFIG_PATH]);
+  set_config_line(config, LINE_CLOCK_TYPE, "W");
+  set_config_line(config, LINE_BOOTGATE_SWITCH, "Y");
+  platform.files.files[CONFIG_PATH] = config_text(config);
+  // Meanwhile another run records summer time.
+  platform.run_lock.while_released = [this] {
+    ConfigFile other = read_config_text(platform.files.files[CONFIG_PATH]);
+    set_config_line(other, LINE_CLOCK_TYPE, "S");
+    platform.files.files[CONFIG_PATH] = config_text(other);
+  };
+  run("-S");
+  EXPECT_EQ(platform.console.output, "This Time is Summertime\n");
+  EXPECT_EQ(platform.clock.clock_time_text(), "14:20:05");
+}
+
 }  // namespace
 }  // namespace kw::tool

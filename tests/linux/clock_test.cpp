@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "common/error_path.h"
 #include "linux/clock.h"
@@ -77,14 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoppedCase{"2024-03-31 01:59:59\n", "03-31-2024", "01:59:59"},
                       StoppedCase{"2024-03-31 01:59:59.49\n", "03-31-2024", "01:59:59"},
                       StoppedCase{"2024-03-31 01:59:59.50\r\n", "03-31-2024", "02:00:00"},
-                      StoppedCase{"1999-12-31 23:59:59.50\n", "12-31-1999", "00:00:00"},
+                      StoppedCase{"1999-12-31 23:59:59.50\n", "12-31-1999", "23:59:59"},
+                      StoppedCase{"1999-12-31 23:59:58.50\n", "12-31-1999", "23:59:59"},
+                      StoppedCase{"0001-01-01 00:00:00\n", "01-01-0001", "00:00:00"},
+                      StoppedCase{"9999-12-31 23:59:59.99\n", "12-31-9999", "23:59:59"},
                       StoppedCase{"2000-02-29 12:34:56.99", "02-29-2000", "12:34:57"}));
 
 TEST_F(ClockFileTest, FileThatCannotBeUnderstoodNamesTheFile) {
   for (const char* text :
        {"", "\n", "2024-13-01 00:00:00\n", "2023-02-29 10:00:00\n", "2024-01-01 24:00:00\n",
         "2024-01-01 10:00:00.5\n", "2024-1-01 10:00:00\n", "2024-01-01T10:00:00\n", "+\n", "+12a\n",
-        "12\n", "yesterday\n"}) {
+        "12\n", "yesterday\n", "-999999999999\n", "+999999999999\n", "-64000000000\n",
+        "+253500000000\n"}) {
     write_text(path, text);
     try {
       make_clock(path.c_str());
@@ -93,6 +99,27 @@ TEST_F(ClockFileTest, FileThatCannotBeUnderstoodNamesTheFile) {
       EXPECT_NE(std::string(error.what()).find(path), std::string::npos);
     }
   }
+}
+
+TEST_F(ClockFileTest, ClockFileOfAnotherKindThanRegularCannotBeUnderstood) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  std::string directory = dir / "directory";
+  ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+  for (const std::string& name : {path, directory, std::string("/dev/zero")}) {
+    EXPECT_TRUE(testing::ends_in_time([&] {
+      try {
+        make_clock(name.c_str());
+      } catch (const PlatformError& error) {
+        ::_exit(std::string(error.what()).find(name) == std::string::npos);
+      }
+      ::_exit(1);
+    })) << name;
+  }
+}
+
+TEST_F(ClockFileTest, OnlyTheFirstLineCounts) {
+  write_text(path, "2024-03-31 01:59:59\n" + std::string(1 << 20, 'x'));
+  EXPECT_EQ(make_clock(path.c_str())->clock_date_text(), "03-31-2024");
 }
 
 TEST_F(ClockFileTest, RunningClockShowsLocalTimePlusItsOffset) {
@@ -152,12 +179,15 @@ TEST(MakeClock, SystemClockWhenNoFileIsNamed) {
   }
 }
 
-TEST(ClockTimeText, RoundsHundredthsIntoSecondsMinutesAndHours) {
+TEST(ClockTimeText, RoundsHundredthsIntoSecondsMinutesAndHoursButNeverIntoTheNextDay) {
   struct Case {
     ClockInstant instant;
     const char* time;
   };
-  for (const Case& c : {Case{{{2024, 1, 1}, {23, 59, 59}, 50}, "00:00:00"},
+  for (const Case& c : {Case{{{2024, 1, 1}, {23, 59, 59}, 50}, "23:59:59"},
+                        Case{{{2024, 1, 1}, {23, 59, 59}, 99}, "23:59:59"},
+                        Case{{{2024, 1, 1}, {23, 59, 58}, 50}, "23:59:59"},
+                        Case{{{2024, 1, 1}, {22, 59, 59}, 50}, "23:00:00"},
                         Case{{{2024, 1, 1}, {9, 59, 59}, 99}, "10:00:00"},
                         Case{{{2024, 1, 1}, {9, 5, 59}, 50}, "09:06:00"},
                         Case{{{2024, 1, 1}, {9, 5, 8}, 49}, "09:05:08"}}) {

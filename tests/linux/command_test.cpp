@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "common/error_path.h"
 #include "linux/command_line.h"
+#include "linux/files.h"
 #include "linux/system.h"
 #include "tests/linux/temp_dir.h"
 
@@ -52,6 +58,21 @@ TEST(CommandLine, RedirectionsIntoTheScratchFileAreFound) {
         Case{"x >> Test; y 2>test", {{5, 4}, {15, 4}}}, Case{"x > ./test", {{6, 4}}},
         Case{"x > tests", {}}, Case{"test > out", {}}, Case{"x 2>&1", {}}}) {
     EXPECT_EQ(scratch_redirections(c.line), c.spans) << c.line;
+  }
+}
+
+TEST(CommandLine, ClosingRedirectionIntoTheScratchFileIsFound) {
+  struct Case {
+    const char* line;
+    std::optional<std::size_t> at;
+  };
+  for (const Case& c :
+       {Case{"bootgate /dis > test", 14}, Case{"x >TEST  ", 2}, Case{"x > ./test", 2},
+        Case{"x > test; y", std::nullopt}, Case{"x >> test", std::nullopt},
+        Case{"x 2> test", std::nullopt}, Case{"x &> test", std::nullopt},
+        Case{"x >| test", std::nullopt}, Case{"x > tests", std::nullopt},
+        Case{"x > out", std::nullopt}, Case{"test", std::nullopt}}) {
+    EXPECT_EQ(closing_scratch_redirection(c.line), c.at) << c.line;
   }
 }
 
@@ -113,7 +134,65 @@ TEST_F(RunCommandTest, RedirectionIntoScratchFileUsesExistingEntry) {
 TEST_F(RunCommandTest, ScratchFileThatIsSymbolicLinkRefusesTheCommand) {
   ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "test").c_str()), 0);
   EXPECT_THROW(system.run_command("command /c echo out > test"), OperationFailed);
+  EXPECT_THROW(system.run_command("command /c echo out >> test"), OperationFailed);
+  EXPECT_THROW(system.run_command_into_scratch_file("command /c echo out > test"), OperationFailed);
   EXPECT_FALSE(exists(dir / "victim"));
+  ASSERT_EQ(::unlink((dir / "test").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "test").c_str(), 0644), 0);
+  EXPECT_TRUE(testing::ends_in_time([this] {
+    try {
+      system.run_command("command /c echo out > test");
+    } catch (const OperationFailed&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }));
+}
+
+TEST_F(RunCommandTest, ScratchOutputIsReadBackThroughTheFileTheCommandWrote) {
+  write_text(dir / "test", "an earlier run's longer output\r\n");
+  std::unique_ptr<InputFile> output =
+      system.run_command_into_scratch_file("Command /c echo out; mv test moved > test");
+  EXPECT_EQ(read_at_most(*output, 100), "out\n");
+  EXPECT_FALSE(exists(dir / "test"));
+}
+
+// A loop that flips ./test between absent and a symbolic link to a file
+// that must never be written, while the commands redirected into it run.
+TEST_F(RunCommandTest, ScratchFileSwappedForASymbolicLinkNeverWritesThroughIt) {
+  constexpr int RUNS = 200;
+  constexpr int MOST_FLIPS = 100'000;
+  constexpr long FLIP_PAUSE_NS = 100'000;
+  const std::string victim = dir / "victim";
+  const std::string kept = "must stay\n";
+  write_text(victim, kept);
+  pid_t flipper = ::fork();
+  ASSERT_GE(flipper, 0);
+  if (flipper == 0) {
+    struct timespec pause {
+      0, FLIP_PAUSE_NS
+    };
+    for (int i = 0; i < MOST_FLIPS; ++i) {
+      (void)::symlink(victim.c_str(), "test");
+      ::nanosleep(&pause, nullptr);
+      (void)::unlink("test");
+      ::nanosleep(&pause, nullptr);
+    }
+    ::_exit(0);
+  }
+  int saved_error = ::dup(STDERR_FILENO);
+  int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, STDERR_FILENO);
+  for (int i = 0; i < RUNS; ++i) {
+    ignore_failure([this] { system.run_command("Command /c echo out > test"); });
+    if (read_text(victim) != kept) break;
+  }
+  ::dup2(saved_error, STDERR_FILENO);
+  ::close(saved_error);
+  ::close(null);
+  ::kill(flipper, SIGKILL);
+  ::waitpid(flipper, nullptr, 0);
+  EXPECT_EQ(read_text(victim), kept);
 }
 
 }  // namespace

@@ -71,6 +71,22 @@ TEST_F(PipeKeysTest, PollingAnEmptyOpenInputGivesNoKey) {
   expect_key(console.poll_key(), key("x"));
 }
 
+// Only lower bounds are tested: a busy machine may wait longer, never less.
+TEST_F(PipeKeysTest, TimedWaitGivesAKeyAtOnceAndWaitsItsWholeTimeAfterTheEnd) {
+  constexpr std::chrono::milliseconds WAIT{60};
+  type("k");
+  expect_key(console.wait_key_for(WAIT), key("k"));
+  auto before = std::chrono::steady_clock::now();
+  expect_key(console.wait_key_for(WAIT), Key{});
+  EXPECT_GE(std::chrono::steady_clock::now() - before, WAIT);
+  end_input();
+  for (int i = 0; i < 2; ++i) {
+    before = std::chrono::steady_clock::now();
+    expect_key(console.wait_key_for(WAIT), Key{Key::Kind::input_ended, ""});
+    EXPECT_GE(std::chrono::steady_clock::now() - before, WAIT);
+  }
+}
+
 TEST(KeySequences, TerminalSequencesBecomePcScanCodes) {
   struct Case {
     const char* sequence;
@@ -95,6 +111,11 @@ TEST(KeySequences, TerminalSequencesBecomePcScanCodes) {
                         Case{"[23~", scan_code::F11},
                         Case{"[24~", scan_code::F12},
                         Case{"[99~", scan_code::UNKNOWN},
+                        Case{"[024~", scan_code::F12},
+                        Case{"[25~", scan_code::UNKNOWN},
+                        Case{"[99999999999999~", scan_code::UNKNOWN},
+                        Case{"[4294967299~", scan_code::UNKNOWN},
+                        Case{"[2147483650;5~", scan_code::UNKNOWN},
                         Case{"[Z", scan_code::UNKNOWN},
                         Case{"Ox", scan_code::UNKNOWN}}) {
     EXPECT_EQ(scan_code_of_sequence(c.sequence), c.code) << c.sequence;
@@ -146,6 +167,9 @@ TEST_F(ScreenImageTest, OtherMemoryOrShortFileFails) {
     EXPECT_THROW(console.show_screen_image(dir / "bad.scr"), OperationFailed);
   }
   EXPECT_THROW(console.show_screen_image(dir / "missing.scr"), OperationFailed);
+  for (const char* special : {"/dev/zero", "/dev/null"}) {
+    EXPECT_THROW(console.show_screen_image(special), OperationFailed) << special;
+  }
 }
 
 TEST_F(ScreenImageTest, ColoursAndClearingWriteNothingWhenNotOnTerminal) {

@@ -13,6 +13,7 @@
 namespace kw {
 namespace {
 
+using testing::ends_in_time;
 using testing::exists;
 using testing::read_text;
 using testing::TempDir;
@@ -28,13 +29,13 @@ int entries_in(const std::string& dir) {
   return count;
 }
 
-// Whether a child process gets a shared lock of the whole file.
+// Whether a child process gets a write lock of the whole file.
 bool another_process_can_lock(const std::string& path) {
   pid_t child = ::fork();
   if (child == 0) {
-    int fd = ::open(path.c_str(), O_RDONLY);
+    int fd = ::open(path.c_str(), O_RDWR);
     struct flock lock {};
-    lock.l_type = F_RDLCK;
+    lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ::_exit(::fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1);
   }
@@ -54,7 +55,7 @@ TEST_F(FilesTest, NamesAreFoundWithoutRegardToCaseAndBackslashReadsAsSlash) {
   write_text(dir / "Conf/Kronwave.cfg", "S\r\n");
   for (const char* name : {"/Conf/Kronwave.cfg", "/CONF/KRONWAVE.CFG", "\\conf\\kronwave.CFG"}) {
     EXPECT_TRUE(files.file_exists(dir.path() + name)) << name;
-    EXPECT_EQ(files.open_for_reading(dir.path() + name)->contents(), "S\r\n") << name;
+    EXPECT_EQ(read_at_most(*files.open_for_reading(dir.path() + name), 100), "S\r\n") << name;
   }
   EXPECT_FALSE(files.file_exists(dir / "conf/other.cfg"));
   EXPECT_THROW(files.open_for_reading(dir / "conf/other.cfg"), OperationFailed);
@@ -64,9 +65,9 @@ TEST_F(FilesTest, WritingTakesTheNameOfAnEntryDifferingInCase) {
   write_text(dir / "Kronwave.log", "one\r\n");
   files.append_to_file(dir / "KRONWAVE.LOG", "two\r\n");
   files.replace_file(dir / "kronwave.log", "three\r\n");
-  files.write_file(dir / "kronwave.LOG", "four\r\n");
+  EXPECT_FALSE(files.create_file(dir / "kronwave.LOG", "four\r\n"));
   EXPECT_EQ(entries_in(dir.path()), 1);
-  EXPECT_EQ(read_text(dir / "Kronwave.log"), "four\r\n");
+  EXPECT_EQ(read_text(dir / "Kronwave.log"), "three\r\n");
 }
 
 TEST_F(FilesTest, AppendingAddsToTheEndAndCreates) {
@@ -104,10 +105,42 @@ TEST_F(FilesTest, ReplacingThroughASymbolicLinkKeepsTheLink) {
   EXPECT_EQ(read_text(dir / "real/k.cfg"), "new");
 }
 
-TEST_F(FilesTest, AFileThatOpensButCannotBeReadFailsWhenRead) {
-  ASSERT_EQ(::mkdir((dir / "cfg").c_str(), 0755), 0);
-  std::unique_ptr<InputFile> file = files.open_for_reading(dir / "cfg");
-  EXPECT_THROW(file->contents(), OperationFailed);
+TEST_F(FilesTest, OnlyARegularFileOpensAndNoOpenWaitsForAWriter) {
+  ASSERT_EQ(::mkdir((dir / "directory").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  for (std::string path :
+       {dir / "directory", dir / "fifo", std::string("/dev/zero"), std::string("/dev/null")}) {
+    EXPECT_TRUE(ends_in_time([&] {
+      try {
+        files.open_for_reading(path);
+      } catch (const OperationFailed&) {
+        ::_exit(0);
+      }
+      ::_exit(1);
+    })) << path;
+    EXPECT_TRUE(ends_in_time([&] {
+      try {
+        files.append_to_file(path, "entry\r\n");
+      } catch (const OperationFailed&) {
+        ::_exit(0);
+      }
+      ::_exit(1);
+    })) << "appending to " << path;
+  }
+}
+
+TEST_F(FilesTest, ChunksFollowEachOtherToTheEndOfTheFile) {
+  std::string text(10000, 'x');
+  text += "end";
+  write_text(dir / "big", text);
+  std::unique_ptr<InputFile> file = files.open_for_reading(dir / "big");
+  std::string read;
+  for (std::string_view chunk = file->read_chunk(); !chunk.empty(); chunk = file->read_chunk()) {
+    EXPECT_LE(chunk.size(), 4096u);
+    read += chunk;
+  }
+  EXPECT_EQ(read, text);
+  EXPECT_EQ(read_at_most(*files.open_for_reading(dir / "big"), 5), "xxxxx");
 }
 
 TEST_F(FilesTest, DeletingAMissingFileIsNothingToDoButOtherFailuresFail) {

@@ -73,10 +73,47 @@ TEST_F(RunProgramTest, ProgramEndExitsAtOnceWithStatusZero) {
   EXPECT_EQ(read_text(output), "before the end\n");
 }
 
+TEST_F(RunProgramTest, FailingFileOperationIsOneLineNamingTheFileAndTheReason) {
+  static std::string directory;
+  directory = dir.path();
+  std::string error = standard_error_of(dir, [](Platform& os) {
+    ignore_failure([&os] { os.files.append_to_file(directory, "x"); });
+    program_ran = true;
+  });
+  EXPECT_TRUE(program_ran);
+  EXPECT_EQ(error, "linux_tests: cannot open " + directory + ": not a regular file\n");
+}
+
 TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
+  static std::string directory;
+  directory = dir.path();
   std::string error =
-      standard_error_of(dir, [](Platform& os) { os.files.append_to_file("/nonexistent/x", "x"); });
-  EXPECT_EQ(error.find('\n'), error.size() - 1);
+      standard_error_of(dir, [](Platform& os) { os.files.append_to_file(directory, "x"); });
+  EXPECT_EQ(error, "linux_tests: cannot open " + directory + ": not a regular file\n");
+}
+
+TEST_F(RunProgramTest, MissingFileAddsNothingToItsOwnMessage) {
+  std::string error = standard_error_of(dir, [](Platform& os) {
+    ignore_failure([&os] { os.files.open_for_reading("/nonexistent/x"); });
+  });
+  EXPECT_EQ(error, "");
+}
+
+TEST_F(RunProgramTest, ClosedStandardOutputIsTakenByNullSoNoFileTakesItsPlace) {
+  static std::string fest_file;
+  fest_file = dir / "fest.txt";
+  write_text(fest_file, "01-01-1995 1 New year\r\n");
+  EXPECT_TRUE(testing::ends_in_time([] {
+    ::close(STDOUT_FILENO);
+    char name[] = "wavewarden";
+    char* argv[] = {name, nullptr};
+    run_program(1, argv, [](Platform& os) {
+      std::unique_ptr<InputFile> file = os.files.open_for_reading(fest_file);
+      os.console.print_line("New year");
+      if (::fcntl(STDOUT_FILENO, F_GETFD) == -1) ::_exit(1);
+    });
+  }));
+  EXPECT_EQ(read_text(fest_file), "01-01-1995 1 New year\r\n");
 }
 
 TEST_F(RunProgramTest, OutputToAReaderThatHasGoneStillEndsNormally) {

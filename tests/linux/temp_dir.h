@@ -5,8 +5,10 @@
 #include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +77,21 @@ inline std::string read_text(const std::string& path) {
 inline bool exists(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Runs `step` in a child process; true when it ends within a few seconds
+// and exits with status 0.
+inline bool ends_in_time(const std::function<void()>& step) {
+  constexpr unsigned TIME_ALLOWED_SECONDS = 5;
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(TIME_ALLOWED_SECONDS);
+    step();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace kw::testing

@@ -132,6 +132,62 @@ TEST(SaveConfig, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text());
 }
 
+TEST(SaveConfig, TextEqualToTheStoredBytesWritesNothing) {
+  MemoryPlatform platform;
+  platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+  ConfigFile config = load_config(platform.files, "/cfg/");
+  save_config(platform.files, "/cfg/", config);
+  EXPECT_EQ(platform.files.replacements, 0);
+  set_config_line(config, LINE_CLOCK_TYPE, "S");
+  save_config(platform.files, "/cfg/", config);
+  save_config(platform.files, "/cfg/", config);
+  EXPECT_EQ(platform.files.replacements, 1);
+  // Line ends other than CR LF are bytes that differ: the file is rewritten.
+  std::string lf_lines = sample_config_text();
+  for (std::size_t at; (at = lf_lines.find('\r')) != std::string::npos;) lf_lines.erase(at, 1);
+  platform.files.files["/cfg/Kronwave.cfg"] = lf_lines;
+  ConfigFile from_lf = load_config(platform.files, "/cfg/");
+  save_config(platform.files, "/cfg/", from_lf);
+  EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text());
+}
+
+TEST(StorableValue, RefusesWhatWouldNotReadBackAsOneItem) {
+  for (std::string_view value : {"NEW96.krw", " X.krw", "", "a;b", "tab\there"}) {
+    EXPECT_TRUE(storable_value(value)) << value;
+  }
+  for (std::string_view value : {"A,B.krw", "A\r\nB", "A\nB", "A\rB", "A\x1a", ","}) {
+    EXPECT_FALSE(storable_value(value)) << value;
+  }
+  EXPECT_FALSE(storable_value(std::string_view("A\0B", 3)));
+}
+
+TEST(SaveConfig, TextThatWouldNotReadBackIsNotWritten) {
+  struct Row {
+    int line;
+    const char* text;
+  } rows[] = {
+      {20, ""},  // a line made only of "," reads as an empty item
+      {16, "Virus Name         = scan,now"},
+      {18, "Logsystem Name     = a.log\r\nforged entry"},
+      {14, "File KRW-system    = x\x1a"},
+      {8, "Date Changer       = \n"},
+  };
+  for (const Row& row : rows) {
+    MemoryPlatform platform;
+    platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+    ConfigFile config = load_config(platform.files, "/cfg/");
+    config.line(row.line) = row.text;
+    EXPECT_THROW(save_config(platform.files, "/cfg/", config), OperationFailed) << row.line;
+    EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text()) << row.line;
+  }
+  // Trailing blanks are dropped on reading and still give the same value.
+  MemoryPlatform platform;
+  ConfigFile config = read_config_text(sample_config_text());
+  set_config_line_own_value(config, LINE_LOG_NAME);
+  config.line(LINE_VIRUS_COMMAND) += "   ";
+  EXPECT_NO_THROW(save_config(platform.files, "/cfg/", config));
+}
+
 ConfigFile with_line(int n, std::string text) {
   ConfigFile config = read_config_text(sample_config_text());
   config.line(n) = std::move(text);

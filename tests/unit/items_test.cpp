@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "common/config.h"
+#include "tests/fakes/memory_platform.h"
+#include "tests/unit/sample_config.h"
+
 namespace kw {
 namespace {
 
@@ -52,6 +56,53 @@ TEST(ItemReader, LineBreaksAndBlanksAfterTheLastItemAreTheEnd) {
                   .at_end());
   ItemReader reader("\r\n");
   EXPECT_FALSE(reader.next_item().has_value());
+}
+
+// The items of `text` read from a file that hands out `chunk_size` bytes at
+// a time.
+std::vector<std::string> items_in_chunks(std::string_view text, std::size_t chunk_size) {
+  testing::MemoryFileSystem files;
+  files.files["f"] = std::string(text);
+  files.chunk_size = chunk_size;
+  std::unique_ptr<InputFile> file = files.open_for_reading("f");
+  ItemReader reader(*file);
+  std::vector<std::string> items;
+  while (!reader.at_end()) {
+    std::optional<std::string> item = reader.next_item();
+    if (!item) break;
+    items.push_back(*item);
+  }
+  return items;
+}
+
+TEST(ItemReader, AFileReadInChunksGivesTheItemsOfItsWholeText) {
+  for (std::string_view text : {"a,b\r\nc\nd", "  a  \r\n\r\n\t b c \r\n", "a\rb\r\n",
+                                "a\r\n\x1a"
+                                "b\r\n",
+                                "x\r", ",x\r\n,\r\n"}) {
+    for (std::size_t chunk_size : {1, 2, 3, 4096}) {
+      EXPECT_EQ(items_in_chunks(text, chunk_size), all_items(text)) << text << " " << chunk_size;
+    }
+  }
+}
+
+TEST(ItemReader, ReadsOnlyAsFarAsTheItemsTaken) {
+  testing::MemoryFileSystem files;
+  std::string lines;
+  for (int i = 0; i < 1'000'000; ++i) lines += "1995,3,26,9,24,2,3\r\n";
+  files.files["events"] = lines;
+  std::unique_ptr<InputFile> file = files.open_for_reading("events");
+  ItemReader reader(*file);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(reader.next_item().has_value());
+  EXPECT_LE(files.bytes_read, files.chunk_size);
+}
+
+TEST(ConfigReader, AFileReadInChunksGivesTheLinesOfItsWholeText) {
+  testing::MemoryFileSystem files;
+  files.files["cfg"] = sample_config_text();
+  files.chunk_size = 7;
+  EXPECT_EQ(read_config(*files.open_for_reading("cfg")).lines,
+            read_config_text(sample_config_text()).lines);
 }
 
 }  // namespace

@@ -107,6 +107,77 @@ TEST(ChangeDue, AutumnDayOfSummerClockComparesTexts) {
   EXPECT_EQ(change_due('S', rule, tenth), ChangeDecision::change);
 }
 
+// Sydney 2027: winter time from 4 April 03:00 (summer time), summer time from
+// 3 October 02:00 (winter time).
+const YearRule SYDNEY_2027 = YearRule::from_year_line("2027  10    03    04     04   02 03");
+
+TEST(ChangeDue, SouthernYearKeepsSummerTimeAcrossTheYearsEnds) {
+  using enum ChangeDecision;
+  struct Row {
+    char type;
+    SwitchMoment moment;
+    ChangeDecision expected;
+  } rows[] = {
+      {'S', at(1, 1, 0), no_change},
+      {'S', at(4, 3, 23), no_change},
+      {'S', at(4, 4, 2), no_change},
+      {'S', at(4, 4, 3), change},
+      {'S', at(4, 5, 0), change},
+      {'S', at(7, 14, 12), change},
+      {'S', at(10, 2, 23), change},
+      {'S', at(10, 3, 1), change},
+      {'S', at(10, 3, 2), no_change},
+      {'S', at(10, 4, 0), no_change},
+      {'S', at(12, 31, 23), no_change},
+      {'W', at(1, 1, 0), change},
+      {'W', at(3, 31, 12), change},
+      {'W', at(4, 4, 1), change},
+      {'W', at(4, 4, 2), no_change},
+      {'W', at(4, 5, 0), no_change},
+      {'W', at(7, 14, 12), no_change},
+      {'W', at(10, 3, 1), no_change},
+      {'W', at(10, 3, 2), change},
+      {'W', at(10, 4, 0), change},
+      {'W', at(11, 30, 12), change},
+      {'W', at(12, 31, 23), change},
+      {'X', at(7, 14, 12), unknown_clock_type},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(change_due(row.type, SYDNEY_2027, row.moment), row.expected)
+        << row.type << " " << row.moment.month << "-" << row.moment.day_text << " "
+        << row.moment.hour;
+  }
+}
+
+TEST(ChangeDue, WhichLinesAreSouthern) {
+  using enum ChangeDecision;
+  struct Row {
+    const char* line;
+    char type;
+    SwitchMoment moment;
+    ChangeDecision expected;
+  } rows[] = {
+      // Both changes in April: winter time between the 4th and the 20th.
+      {"2027  04    20    04     04   02 03", 'S', at(4, 10, 12), change},
+      {"2027  04    20    04     04   02 03", 'W', at(4, 10, 12), no_change},
+      {"2027  04    20    04     04   02 03", 'W', at(4, 25, 12), change},
+      {"2027  04    20    04     04   02 03", 'S', at(1, 2, 12), no_change},
+      // The same day for both changes reads as a northern line.
+      {"2027  04    04    04     04   02 03", 'W', at(1, 2, 12), no_change},
+      // A month beyond the calendar makes no southern line.
+      {"2027  13    03    04     04   02 03", 'W', at(1, 2, 12), no_change},
+      {"2027  10    03    00     04   02 03", 'W', at(1, 2, 12), no_change},
+      // A southern line with a day beyond 32 is bad whatever the moment.
+      {"2027  10    33    04     04   02 03", 'S', at(7, 14, 12), bad_rule},
+      {"2027  10    03    04     33   02 03", 'W', at(12, 1, 12), bad_rule},
+      {"2027  10    32    04     04   02 03", 'W', at(12, 1, 12), change},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(change_due(row.type, YearRule::from_year_line(row.line), row.moment), row.expected)
+        << row.line << " " << row.type;
+  }
+}
+
 TEST(ControlWindow, HalfDaysRoundHalvesToEven) {
   struct Row {
     double days;

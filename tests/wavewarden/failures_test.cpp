@@ -3,41 +3,10 @@
 // and the end of input in active mode.
 #include <gtest/gtest.h>
 
-#include "common/config.h"
-#include "tests/fakes/memory_platform.h"
-#include "tests/unit/sample_config.h"
-#include "wavewarden/startup.h"
+#include "tests/wavewarden/guard_run.h"
 
 namespace kw::guard {
 namespace {
-
-constexpr const char* CONFIG = "/cfg/Kronwave.cfg";
-constexpr const char* EVENT_FILE = "/cfg/Kronwave.krw";
-
-class GuardRun : public ::testing::Test {
- protected:
-  GuardRun() {
-    platform.system.environment = {"KRONWAVE=/cfg/"};
-    ConfigFile config = read_config_text(sample_config_text());
-    set_config_line(config, LINE_FEST_FILE, "");
-    set_config_line(config, LINE_LOG_SWITCH, "N");
-    configure(config);
-    platform.files.files[EVENT_FILE] = "1995  03    26    09     24   02 03\r\n";
-  }
-
-  void configure(const ConfigFile& config) { platform.files.files[CONFIG] = config_text(config); }
-  ConfigFile config() { return read_config_text(platform.files.files[CONFIG]); }
-
-  void run(const std::string& tail) {
-    platform.system.tail = tail;
-    try {
-      run_guard(platform.os);
-    } catch (const ProgramEnd&) {
-    }
-  }
-
-  testing::MemoryPlatform platform{"07-14-1995", "12:00:00"};
-};
 
 TEST_F(GuardRun, UnwritableConfigurationEndsOnOffAndTheRewrite) {
   struct Row {
@@ -75,6 +44,43 @@ TEST_F(GuardRun, UnwritableConfigurationDuringAChangeGivesTheTwoLines) {
             "You must change new config for new year!\n");
 }
 
+TEST_F(GuardRun, ChangeWhoseRecordCannotBeWrittenIsTakenBack) {
+  platform.clock.set_clock_date("03-26-1995");
+  platform.clock.set_clock_time("02:30:00");
+  std::string before = platform.files.files[CONFIG];
+  platform.files.unwritable.insert(CONFIG);
+  // Every run on the change day finds the same clock and the same type.
+  for (int round = 0; round < 3; ++round) {
+    run("-A");
+    EXPECT_EQ(platform.clock.clock_time_text(), "02:30:00") << round;
+    EXPECT_EQ(platform.files.files[CONFIG], before);
+  }
+  // A log that cannot be written either: the type's record fails as well.
+  ConfigFile logging = config();
+  set_config_line(logging, LINE_LOG_SWITCH, "Y");
+  set_config_line(logging, LINE_LOG_NAME, "/no/such/dir/x.log");
+  configure(logging);
+  platform.files.unwritable.insert("/no/such/dir/x.log");
+  platform.console.output.clear();
+  run("-A");
+  EXPECT_EQ(platform.console.output,
+            "Kronwave can't change summertime or wintertime in your time\n"
+            "You must change new config for new year!\n");
+  EXPECT_EQ(platform.clock.clock_time_text(), "02:30:00");
+}
+
+TEST_F(GuardRun, EventFileNameThatLine14CannotHoldIsNotFound) {
+  std::string before = platform.files.files[CONFIG];
+  for (std::string name : {"A\r\nB.krw", "A\nB.krw", "A,B.krw", "A\x1a.krw"}) {
+    platform.files.files[name] = "1996  03    31    09     29   02 03\r\n";
+    platform.console.output.clear();
+    run("-KRW " + name);
+    EXPECT_EQ(platform.console.output,
+              name + " is not found. Kronwave can't change your Kronwave.cfg either.\n");
+    EXPECT_EQ(platform.files.files[CONFIG], before);
+  }
+}
+
 TEST_F(GuardRun, ScannerThatCannotStartEndsBeforeTheRewrite) {
   ConfigFile start = config();
   set_config_line(start, LINE_GUARD_SWITCH, "OFF");
@@ -106,7 +112,7 @@ TEST_F(GuardRun, RefusedClockDuringAChangeLeavesClockAndConfiguration) {
 // A console whose input has ended a few times before ESC comes.
 class EndedInputConsole : public testing::RecordingConsole {
  public:
-  Key poll_key() override {
+  Key wait_key_for(std::chrono::milliseconds) override {
     ++polls;
     if (polls <= ended_polls) return {Key::Kind::input_ended, ""};
     return {Key::Kind::key, "\x1b"};
@@ -117,7 +123,7 @@ class EndedInputConsole : public testing::RecordingConsole {
 
 TEST_F(GuardRun, EndOfInputInActiveModeIsNoKey) {
   EndedInputConsole console;
-  Platform os{platform.clock, platform.system, platform.files, console};
+  Platform os{platform.clock, platform.system, platform.files, console, platform.run_lock};
   platform.system.tail = "-AC";
   try {
     run_guard(os);

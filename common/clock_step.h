@@ -1,0 +1,29 @@
+// A clock step that a program has set (an hour shift, a zone change) and how
+// it is taken back when the rewrite that records it fails: a clock step and
+// its record stand or fall together.
+#pragma once
+
+#include <functional>
+
+#include "common/calendar.h"
+#include "common/error_path.h"
+
+namespace kw {
+
+// The moment the clock showed when the step began and the moment it was set to.
+struct ClockStep {
+  Moment from;
+  Moment to;
+};
+
+// Sets the clock to the instant it would show had the step not been made:
+// `from` plus the time the clock has run since it was set to `to` (none for
+// a stopped clock). A step that set nothing is left alone.
+void take_back_step(Clock& clock, const ClockStep& step);
+
+// Runs `record`, the rewrite that records the step. When it fails, the step
+// is taken back first, then the run goes on in the handler that was in force.
+void record_clock_step(Clock& clock, ErrorPath& error_path, const ClockStep& step,
+                       const std::function<void()>& record);
+
+}  // namespace kw

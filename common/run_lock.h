@@ -1,0 +1,31 @@
+// The run lock: runs of the two programs do not interleave. A run holds it
+// from its first read of the configuration to its end, except while it waits
+// for a key or for a command it runs; a second run waits for it. It is not
+// the lock that lock_file tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+// The lock file, beside the configuration. Its contents do not matter.
+inline constexpr std::string_view RUN_LOCK_FILE_NAME = "Kronwave.lck";
+
+inline std::string run_lock_path(std::string_view config_dir) {
+  return std::string(config_dir) + std::string(RUN_LOCK_FILE_NAME);
+}
+
+class RunLock {
+ public:
+  virtual ~RunLock() = default;
+  // Waits until this run holds the lock of the lock file `path`, creating the
+  // file when it is missing. Where no lock can be made (a directory that
+  // cannot be written, a lock file this user may not write, one that is not
+  // a regular file) the run goes on without it.
+  virtual void take(std::string_view path) = 0;
+  // Lets another run have the lock until take takes it again.
+  virtual void release() = 0;
+};
+
+}  // namespace kw

@@ -1,0 +1,190 @@
+#include "linux/whole_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "linux/failure.h"
+#include "linux/write_all.h"
+
+namespace kw {
+
+namespace {
+
+constexpr mode_t CREATED_FILE_MODE = 0666;
+// Names of the files that are being written; one that nobody holds locked
+// was left by a program that was killed. Earlier versions used the second.
+constexpr std::string_view NEW_FILE_PREFIX = ".kw-new-";
+constexpr std::string_view EARLIER_NEW_FILE_PREFIX = ".kw-replace-";
+constexpr int NAME_TRIES = 100;
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The permission bits a new file gets from the process's umask.
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return CREATED_FILE_MODE & ~mask;
+}
+
+// The file that a name leads to: a symbolic link is followed, so that a
+// replaced file keeps the link.
+std::string link_target(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
+void sync_directory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool lock_whole_file(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+std::string new_file_name(const std::string& directory) {
+  unsigned long long random = 0;
+  if (::getrandom(&random, sizeof random, 0) != sizeof random) {
+    random = static_cast<unsigned long long>(::getpid()) * 2654435761ULL ^
+             static_cast<unsigned long long>(::time(nullptr));
+  }
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, "%016llx", random);
+  return directory + "/" + std::string(NEW_FILE_PREFIX) + suffix;
+}
+
+// Removes the new files of `directory` that no running program writes: each
+// writer holds its file locked until the file has its name.
+void remove_stale_new_files(const std::string& directory) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (!name.starts_with(NEW_FILE_PREFIX) && !name.starts_with(EARLIER_NEW_FILE_PREFIX)) continue;
+    std::string path = directory + "/" + std::string(name);
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (lock_whole_file(fd)) ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+// A file being written in `directory`: without a name where the file system
+// allows it, else under a new-file name; locked while this program holds it.
+class NewFile {
+ public:
+  explicit NewFile(const std::string& directory, mode_t mode) : directory_(directory) {
+    fd_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd_ < 0) open_named(mode);
+    // Where the file system has no locks, no file is ever taken as stale.
+    (void)lock_whole_file(fd_);
+  }
+  ~NewFile() {
+    if (!named_.empty()) ::unlink(named_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+  }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  void write(std::string_view text, mode_t mode, bool flush_to_disk, const std::string& path) {
+    if (!write_all(fd_, text) || ::fchmod(fd_, mode) != 0 || (flush_to_disk && ::fsync(fd_) != 0)) {
+      fail_now("cannot write", path);
+    }
+  }
+
+  // Gives the file the name `path`; false when that name is taken.
+  bool link_as(const std::string& path) {
+    int result = 0;
+    if (named_.empty()) {
+      std::string fd_path = "/proc/self/fd/" + std::to_string(fd_);
+      result = ::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+      if (result != 0 && errno != EEXIST) {
+        result = ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+      }
+    } else {
+      result = ::link(named_.c_str(), path.c_str());
+    }
+    if (result == 0) return true;
+    if (errno == EEXIST) return false;
+    fail_now("cannot create", path);
+  }
+
+  // Moves the file to the name `path`, over the file there.
+  void rename_as(const std::string& path) {
+    if (named_.empty()) {
+      for (int i = 0; named_.empty(); ++i) {
+        std::string temp = new_file_name(directory_);
+        if (link_as(temp)) named_ = temp;
+        if (i == NAME_TRIES) fail_now("cannot create a new file in", directory_);
+      }
+    }
+    if (::rename(named_.c_str(), path.c_str()) != 0) fail_now("cannot replace", path);
+    named_.clear();
+  }
+
+ private:
+  void open_named(mode_t mode) {
+    for (int i = 0; i < NAME_TRIES && fd_ < 0; ++i) {
+      std::string temp = new_file_name(directory_);
+      fd_ = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd_ >= 0) named_ = temp;
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) fail_now("cannot create a new file in", directory_);
+  }
+
+  [[noreturn]] void fail_now(std::string_view what, const std::string& subject) {
+    fail_operation(what, subject, errno);
+  }
+
+  std::string directory_;
+  std::string named_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+void replace_file_whole(const std::string& name, std::string_view text, bool flush_to_disk) {
+  std::string path = link_target(name);
+  std::string directory = directory_of(path);
+  remove_stale_new_files(directory);
+  struct stat old_info {};
+  mode_t mode = ::stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : new_file_mode();
+  NewFile file(directory, mode);
+  file.write(text, mode, flush_to_disk, path);
+  file.rename_as(path);
+  if (flush_to_disk) sync_directory(directory);
+}
+
+bool create_file_whole(const std::string& path, std::string_view text) {
+  std::string directory = directory_of(path);
+  remove_stale_new_files(directory);
+  mode_t mode = new_file_mode();
+  NewFile file(directory, mode);
+  file.write(text, mode, false, path);
+  return file.link_as(path);
+}
+
+}  // namespace kw

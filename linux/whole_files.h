@@ -1,0 +1,22 @@
+// Files that appear whole: a new text is written to a file of its own in the
+// same directory first, and only then takes the file's name, so a program
+// killed at any moment leaves the old text or the new one, never an empty or
+// cut-short file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+// Replaces the file at `path` (already resolved; a symbolic link is
+// followed, so the link stays) with `text`, keeping its permission bits.
+// With `flush_to_disk` the new text is on the disk before it takes the
+// name. A failure leaves the old file as it was and throws OperationFailed.
+void replace_file_whole(const std::string& path, std::string_view text, bool flush_to_disk);
+
+// Creates the file at `path` holding `text`; false, with nothing written,
+// when a file of that name exists already. A failure throws OperationFailed.
+bool create_file_whole(const std::string& path, std::string_view text);
+
+}  // namespace kw

@@ -1,0 +1,156 @@
+#include "maker/event_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "common/items.h"
+#include "common/text.h"
+#include "common/year_line.h"
+#include "maker/refusal.h"
+
+namespace kw::maker {
+
+namespace {
+
+using namespace kw::year_line;
+
+constexpr const char* LINE_END = "\r\n";
+constexpr const char* HEADING = "YEAR  SM    SD    AM     AD   SH AH";
+// The guard reads at most this many items looking for the year line.
+constexpr int ITEMS_READ = 10;
+constexpr mode_t NEW_FILE_MODE = 0666;
+
+std::string two_digits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+void put_field(std::string& line, std::size_t at, const std::string& field) {
+  line.replace(at - 1, field.size(), field);
+}
+
+std::string system_reason() {
+  return std::strerror(errno);
+}
+
+// A file that cannot be read or written ends the run like bad arguments.
+[[noreturn]] void refuse_file(const char* doing, const std::string& path,
+                              const std::string& reason) {
+  throw Refusal(EXIT_USAGE, std::string("cannot ") + doing + " " + path + ": " + reason);
+}
+
+// The first item that is neither a comment nor a heading, as the guard
+// looks for its year line: among the first items of the file.
+std::optional<std::string> first_year_line(const std::string& file_text) {
+  ItemReader reader(file_text);
+  for (int i = 1; i <= ITEMS_READ; ++i) {
+    std::optional<std::string> item = reader.next_item();
+    if (!item) return std::nullopt;
+    if (item->starts_with(COMMENT_MARK) || item->starts_with(HEADING_MARK)) continue;
+    return item;
+  }
+  return std::nullopt;
+}
+
+std::string field(std::string_view line, std::size_t at) {
+  return std::string(chars_at(line, at, FIELD_WIDTH));
+}
+
+// The fields as the guard compares them: every one as a number, and the
+// autumn day also as its two characters.
+bool same_as_guard_reads(std::string_view found, std::string_view wanted) {
+  for (std::size_t at : {SPRING_MONTH_AT, SPRING_DAY_AT, AUTUMN_MONTH_AT, AUTUMN_DAY_AT,
+                         SPRING_HOUR_AT, AUTUMN_HOUR_AT}) {
+    if (text_value(field(found, at)) != text_value(field(wanted, at))) return false;
+  }
+  return field(found, AUTUMN_DAY_AT) == field(wanted, AUTUMN_DAY_AT);
+}
+
+// "03-28 02 and 10-31 03": both changes of a year line.
+std::string changes_text(std::string_view line) {
+  return field(line, SPRING_MONTH_AT) + "-" + field(line, SPRING_DAY_AT) + " " +
+         field(line, SPRING_HOUR_AT) + " and " + field(line, AUTUMN_MONTH_AT) + "-" +
+         field(line, AUTUMN_DAY_AT) + " " + field(line, AUTUMN_HOUR_AT);
+}
+
+}  // namespace
+
+std::string year_line_text(int year, const YearChanges& changes) {
+  std::string line(LINE_LENGTH, ' ');
+  put_field(line, YEAR_AT, std::to_string(year));
+  put_field(line, SPRING_MONTH_AT, two_digits(changes.spring.month));
+  put_field(line, SPRING_DAY_AT, two_digits(changes.spring.day));
+  put_field(line, AUTUMN_MONTH_AT, two_digits(changes.autumn.month));
+  put_field(line, AUTUMN_DAY_AT, two_digits(changes.autumn.day));
+  put_field(line, SPRING_HOUR_AT, two_digits(changes.spring.hour));
+  put_field(line, AUTUMN_HOUR_AT, two_digits(changes.autumn.hour));
+  return line;
+}
+
+std::string event_file_text(const std::string& zone, int year, const YearChanges& changes) {
+  // No comma in the comment: a comma would end the item early.
+  return "; Kronwave.krw for " + zone + " " + std::to_string(year) + " from the tz database" +
+         LINE_END + HEADING + LINE_END + year_line_text(year, changes) + LINE_END;
+}
+
+void write_file_whole(const std::string& path, const std::string& text) {
+  std::filesystem::path target(path);
+  std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
+  std::string temp = dir + "/.kronwave-krw-XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) refuse_file("write", path, system_reason());
+  mode_t mask = umask(0);
+  umask(mask);
+  bool written = fchmod(fd, NEW_FILE_MODE & ~mask) == 0;
+  std::size_t done = 0;
+  while (written && done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
+  }
+  written = written && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  written = written && rename(temp.c_str(), path.c_str()) == 0;
+  if (!written) {
+    std::string reason = system_reason();
+    unlink(temp.c_str());
+    refuse_file("write", path, reason);
+  }
+}
+
+std::string read_file(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) refuse_file("read", path, system_reason());
+  if (!S_ISREG(status.st_mode)) refuse_file("read", path, "not a regular file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) refuse_file("read", path, system_reason());
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) refuse_file("read", path, system_reason());
+  return text.str();
+}
+
+std::string year_line_difference(const std::string& file_text, int year,
+                                 const YearChanges& changes) {
+  std::string wanted = year_line_text(year, changes);
+  std::optional<std::string> found = first_year_line(file_text);
+  std::string year_text = std::to_string(year);
+  if (!found || first_chars(*found, YEAR_WIDTH) != year_text) {
+    return "no year line for " + year_text + " where the guard looks for it";
+  }
+  if (same_as_guard_reads(*found, wanted)) return "";
+  return "the file gives " + changes_text(*found) + ", the tz database " + changes_text(wanted);
+}
+
+}  // namespace kw::maker

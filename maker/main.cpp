@@ -1,0 +1,218 @@
+// kronwave-krw: writes the event file Kronwave.krw for a time zone and a
+// year from the system's tz database, or checks an installed one.
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "linux/clock.h"
+#include "maker/event_file.h"
+#include "maker/refusal.h"
+#include "maker/year_changes.h"
+
+namespace kw::maker {
+
+namespace {
+
+constexpr const char* PROGRAM = "kronwave-krw";
+constexpr int FIRST_YEAR = 1980;
+constexpr int LAST_YEAR = 2099;
+constexpr std::size_t YEAR_DIGITS = 4;
+
+constexpr const char* USAGE =
+    "Usage: kronwave-krw [OPTION]... ZONE [YEAR]\n"
+    "Write the event file Kronwave.krw for the time zone ZONE of the tz database\n"
+    "(such as Europe/Amsterdam) and YEAR (1980..2099, default: the current year)\n"
+    "to standard output.\n"
+    "\n"
+    "  -o, --output FILE    write FILE instead (replaced whole)\n"
+    "      --through LAST   write one file Kronwave-YYYY.krw for every year from\n"
+    "                       YEAR to LAST\n"
+    "      --directory DIR  where --through writes (default: the current directory)\n"
+    "      --check FILE     write nothing: compare FILE's year line for YEAR with\n"
+    "                       the tz database\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 written, or FILE matches; 1 the zone and year cannot be an\n"
+    "event file, or FILE differs; 2 bad arguments or a file that cannot be read\n"
+    "or written.\n";
+
+enum LongOnly : int { OPT_THROUGH = 256, OPT_DIRECTORY, OPT_CHECK };
+
+const option OPTIONS[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"through", required_argument, nullptr, OPT_THROUGH},
+    {"directory", required_argument, nullptr, OPT_DIRECTORY},
+    {"check", required_argument, nullptr, OPT_CHECK},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What the command line asks for.
+struct Request {
+  std::string zone;
+  std::optional<int> year;
+  std::optional<std::string> output;
+  std::optional<int> through;
+  std::optional<std::string> directory;
+  std::optional<std::string> check;
+  bool help = false;
+  bool version = false;
+};
+
+[[noreturn]] void usage_error(const std::string& reason) {
+  throw Refusal(EXIT_USAGE, reason + " (see " + PROGRAM + " --help)");
+}
+
+int year_argument(const std::string& text) {
+  bool digits =
+      text.size() == YEAR_DIGITS && text.find_first_not_of("0123456789") == std::string::npos;
+  int year = digits ? std::stoi(text) : 0;
+  if (year < FIRST_YEAR || year > LAST_YEAR) {
+    usage_error("bad year '" + text + "': give a year from " + std::to_string(FIRST_YEAR) + " to " +
+                std::to_string(LAST_YEAR));
+  }
+  return year;
+}
+
+// The option that getopt_long could not take: a short one by its letter,
+// which may stand inside a group such as -Vx.
+std::string option_given(char** argv) {
+  std::string word = argv[optind - 1];
+  if (word.starts_with("--")) return word.substr(0, word.find('='));
+  return std::string("-") + static_cast<char>(optopt);
+}
+
+Request read_command_line(int argc, char** argv) {
+  Request request;
+  opterr = 0;
+  int option;
+  while ((option = getopt_long(argc, argv, ":o:hV", OPTIONS, nullptr)) != -1) {
+    switch (option) {
+      case 'o':
+        request.output = optarg;
+        break;
+      case OPT_THROUGH:
+        request.through = year_argument(optarg);
+        break;
+      case OPT_DIRECTORY:
+        request.directory = optarg;
+        break;
+      case OPT_CHECK:
+        request.check = optarg;
+        break;
+      case 'h':
+        request.help = true;
+        break;
+      case 'V':
+        request.version = true;
+        break;
+      case ':':
+        usage_error("option '" + option_given(argv) + "' needs an argument");
+      default:
+        if (std::string(argv[optind - 1]).find('=') != std::string::npos) {
+          usage_error("option '" + option_given(argv) + "' takes no argument");
+        }
+        usage_error("unknown option '" + option_given(argv) + "'");
+    }
+  }
+  if (request.help || request.version) return request;
+  std::vector<std::string> operands(argv + optind, argv + argc);
+  if (operands.empty()) usage_error("no time zone given");
+  if (operands.size() > 2) usage_error("too many arguments");
+  request.zone = operands[0];
+  if (operands.size() == 2) request.year = year_argument(operands[1]);
+
+  int given = request.output.has_value() + request.through.has_value() + request.check.has_value();
+  if (given > 1) usage_error("--output, --through and --check exclude each other");
+  if (request.directory && !request.through) usage_error("--directory needs --through");
+  return request;
+}
+
+// The year of the clock that kronwave and wavewarden read: the one that
+// KRONWAVE_CLOCK names, or the system's clock in local time.
+int clock_year() {
+  try {
+    std::string date = make_clock(std::getenv("KRONWAVE_CLOCK"))->clock_date_text();
+    return std::stoi(std::string(last_chars(date, YEAR_DIGITS)));
+  } catch (const std::exception& failure) {
+    throw Refusal(EXIT_USAGE, std::string("cannot read the clock: ") + failure.what());
+  }
+}
+
+void print(const std::string& text) {
+  std::cout << text << std::flush;
+  if (!std::cout) throw Refusal(EXIT_USAGE, "cannot write standard output");
+}
+
+// One file per year, all or none: every year is worked out before the first
+// file is written.
+void write_years(const Request& request, int first, int last) {
+  if (last < first) usage_error("--through " + std::to_string(last) + " is before the year");
+  std::string dir = request.directory.value_or(".");
+  std::vector<std::string> texts;
+  for (int year = first; year <= last; ++year) {
+    texts.push_back(event_file_text(request.zone, year, find_year_changes(request.zone, year)));
+  }
+  for (int year = first; year <= last; ++year) {
+    write_file_whole(dir + "/Kronwave-" + std::to_string(year) + ".krw", texts[year - first]);
+  }
+}
+
+int check_file(const Request& request, int year) {
+  std::string text = read_file(*request.check);
+  YearChanges changes = find_year_changes(request.zone, year);
+  std::string difference = year_line_difference(text, year, changes);
+  std::string zone_year = request.zone + " " + std::to_string(year);
+  if (difference.empty()) {
+    print(*request.check + ": matches " + zone_year + "\n");
+    return EXIT_DONE;
+  }
+  print(*request.check + ": differs from " + zone_year + ": " + difference + "\n");
+  return EXIT_REFUSED;
+}
+
+int run(int argc, char** argv) {
+  Request request = read_command_line(argc, argv);
+  if (request.help) {
+    print(USAGE);
+    return EXIT_DONE;
+  }
+  if (request.version) {
+    print(std::string(PROGRAM) + " " + KW_VERSION + "\n");
+    return EXIT_DONE;
+  }
+  int year = request.year ? *request.year : clock_year();
+  if (request.check) return check_file(request, year);
+  if (request.through) {
+    write_years(request, year, *request.through);
+    return EXIT_DONE;
+  }
+  std::string text = event_file_text(request.zone, year, find_year_changes(request.zone, year));
+  if (request.output) {
+    write_file_whole(*request.output, text);
+  } else {
+    print(text);
+  }
+  return EXIT_DONE;
+}
+
+}  // namespace
+
+}  // namespace kw::maker
+
+int main(int argc, char** argv) {
+  try {
+    return kw::maker::run(argc, argv);
+  } catch (const kw::maker::Refusal& refusal) {
+    std::fprintf(stderr, "%s: %s\n", kw::maker::PROGRAM, refusal.what());
+    return refusal.status;
+  }
+}

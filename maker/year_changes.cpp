@@ -1,0 +1,161 @@
+#include "maker/year_changes.h"
+
+#include <date/tz.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "maker/refusal.h"
+
+namespace kw::maker {
+
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+// The directory the date library reads its compiled zone files from.
+constexpr const char* SYSTEM_ZONE_DIR = "/usr/share/zoneinfo";
+// Compiled zone files list each change up to this year; later years follow
+// a rule in the file that the date library does not read.
+constexpr int LISTED_CHANGES_LAST_YEAR = 2037;
+// The guard steps the clock by whole hours, one at a time.
+constexpr seconds ONE_HOUR = hours{1};
+// Looking this far beyond the year's ends finds every change whose local
+// date falls in the year, whatever the zone's offset from UTC.
+constexpr hours MARGIN = hours{48};
+
+// One change of the offset from UTC, at `instant`.
+struct OffsetChange {
+  date::sys_seconds instant;
+  seconds before;
+  seconds after;
+};
+
+// The tz database that the date library reads is the system's directory of
+// compiled zone files; a TZDIR naming another one cannot be honoured.
+void require_system_zone_dir() {
+  const char* tzdir = std::getenv("TZDIR");
+  if (!tzdir || !*tzdir) return;
+  std::error_code error;
+  std::filesystem::path named = std::filesystem::weakly_canonical(tzdir, error);
+  std::filesystem::path system = std::filesystem::weakly_canonical(SYSTEM_ZONE_DIR, error);
+  if (named != system) {
+    throw Refusal(EXIT_USAGE, std::string("TZDIR names ") + tzdir +
+                                  ", but the tz database is read from " + SYSTEM_ZONE_DIR);
+  }
+}
+
+const date::time_zone& zone_named(const std::string& zone) {
+  require_system_zone_dir();
+  try {
+    return *date::locate_zone(zone);
+  } catch (const std::exception&) {
+    throw Refusal(EXIT_REFUSED, "unknown time zone '" + zone + "'");
+  }
+}
+
+date::local_seconds clock_before(const OffsetChange& change) {
+  return date::local_seconds{(change.instant + change.before).time_since_epoch()};
+}
+
+int year_of(date::local_seconds t) {
+  return static_cast<int>(date::year_month_day{date::floor<date::days>(t)}.year());
+}
+
+// Every change of the offset whose clock time before it falls in `year`.
+std::vector<OffsetChange> offset_changes(const date::time_zone& zone, int year) {
+  date::sys_seconds from = date::sys_days{date::year{year} / 1 / 1} - MARGIN;
+  date::sys_seconds until = date::sys_days{date::year{year + 1} / 1 / 1} + MARGIN;
+  std::vector<OffsetChange> changes;
+  date::sys_info info = zone.get_info(from);
+  while (info.end < until) {
+    date::sys_info next = zone.get_info(info.end);
+    OffsetChange change{info.end, info.offset, next.offset};
+    if (change.before != change.after && year_of(clock_before(change)) == year) {
+      changes.push_back(change);
+    }
+    info = next;
+  }
+  return changes;
+}
+
+std::string clock_text(date::local_seconds t) {
+  return date::format("%Y-%m-%d %H:%M", t);
+}
+
+std::string offset_step_text(seconds step) {
+  long total = static_cast<long>(std::chrono::duration_cast<minutes>(step).count());
+  char text[48];
+  std::snprintf(text, sizeof text, "%c%ld:%02ld", total < 0 ? '-' : '+', std::labs(total) / 60,
+                std::labs(total) % 60);
+  return text;
+}
+
+ClockChange whole_hour_change(const std::string& zone, const OffsetChange& change) {
+  date::local_seconds before = clock_before(change);
+  seconds step = change.after - change.before;
+  if (step != ONE_HOUR && step != -ONE_HOUR) {
+    throw Refusal(EXIT_REFUSED, zone + " moves its clock by " + offset_step_text(step) + " at " +
+                                    clock_text(before) + "; the guard steps one whole hour");
+  }
+  date::local_days day = date::floor<date::days>(before);
+  date::hh_mm_ss<seconds> time{before - day};
+  if (time.minutes().count() != 0 || time.seconds().count() != 0) {
+    throw Refusal(EXIT_REFUSED, zone + " changes its clock at " +
+                                    date::format("%Y-%m-%d %H:%M:%S", before) +
+                                    ", not on a whole hour");
+  }
+  date::year_month_day ymd{day};
+  return {static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())),
+          static_cast<int>(time.hours().count())};
+}
+
+// No change in the year: either the zone keeps no summer time, or the year
+// lies past the changes the zone file lists.
+[[noreturn]] void refuse_year_without_changes(const date::time_zone& zone, const std::string& name,
+                                              int year) {
+  date::sys_info last = zone.get_info(date::sys_days{date::year{year} / 7 / 1});
+  int last_change_year =
+      static_cast<int>(date::year_month_day{date::floor<date::days>(last.begin)}.year());
+  if (last_change_year >= LISTED_CHANGES_LAST_YEAR && year > LISTED_CHANGES_LAST_YEAR) {
+    throw Refusal(EXIT_REFUSED, "the tz database as read lists the changes of " + name + " up to " +
+                                    std::to_string(LISTED_CHANGES_LAST_YEAR) + " only");
+  }
+  throw Refusal(EXIT_REFUSED, name + " has no summer time in " + std::to_string(year));
+}
+
+}  // namespace
+
+YearChanges find_year_changes(const std::string& name, int year) {
+  const date::time_zone& zone = zone_named(name);
+  std::vector<OffsetChange> changes = offset_changes(zone, year);
+  if (changes.empty()) refuse_year_without_changes(zone, name, year);
+
+  std::vector<ClockChange> forward, back;
+  for (const OffsetChange& change : changes) {
+    ClockChange clock = whole_hour_change(name, change);
+    (change.after > change.before ? forward : back).push_back(clock);
+  }
+  if (forward.size() != 1 || back.size() != 1) {
+    throw Refusal(EXIT_REFUSED, name + " changes its clock forward " +
+                                    std::to_string(forward.size()) + " and back " +
+                                    std::to_string(back.size()) + " times in " +
+                                    std::to_string(year) + "; an event file holds one each way");
+  }
+  ClockChange autumn = back.front();
+  if (autumn.hour == 0) {
+    // Winter time would begin at 23:00 of the day before, which a year line
+    // cannot give: the guard would move the clock forward again at once.
+    throw Refusal(EXIT_REFUSED, name + " changes back to winter time at midnight in " +
+                                    std::to_string(year) + ", which an event file cannot hold");
+  }
+  return {forward.front(), autumn};
+}
+
+}  // namespace kw::maker

@@ -1,0 +1,28 @@
+// The two changes of a zone's clock in one year, read from the system's tz
+// database: the change to summer time and the change back, each as the
+// clock shows it just before it.
+#pragma once
+
+#include <string>
+
+namespace kw::maker {
+
+// A change of the clock: the date and the whole hour that the clock shows
+// when it changes (winter time going forward, summer time going back).
+struct ClockChange {
+  int month;
+  int day;
+  int hour;
+};
+
+struct YearChanges {
+  ClockChange spring;  // forward one hour into summer time
+  ClockChange autumn;  // back one hour into winter time
+};
+
+// The year's changes of `zone`; throws a Refusal when the zone is unknown or
+// its year is not one change forward and one back, each one whole hour on a
+// whole hour.
+YearChanges find_year_changes(const std::string& zone, int year);
+
+}  // namespace kw::maker

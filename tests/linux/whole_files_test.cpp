@@ -1,0 +1,171 @@
+// Files that must never be seen empty or cut short, and never lose an
+// entry: the configuration and the clock file replaced whole, a new log
+// created whole and only where there is none, and no temporary file left.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/log.h"
+#include "linux/clock.h"
+#include "linux/files.h"
+#include "tests/fakes/memory_platform.h"
+#include "tests/linux/temp_dir.h"
+
+namespace kw {
+namespace {
+
+using testing::exists;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+std::vector<std::string> entries_in(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  while (const struct dirent* entry = ::readdir(d)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+// A child process that reads the file at `path` over and over until it is
+// stopped; it ends with status 1 once it has seen the file empty.
+pid_t start_watching(const std::string& path) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    for (;;) {
+      int fd = ::open(path.c_str(), O_RDONLY);
+      if (fd < 0) continue;
+      char byte = 0;
+      ssize_t got = ::read(fd, &byte, 1);
+      ::close(fd);
+      if (got == 0) ::_exit(1);
+    }
+  }
+  return child;
+}
+
+// Stops the watcher; true when it never saw the file empty.
+bool never_saw_it_empty(pid_t watcher) {
+  int status = 0;
+  ::kill(watcher, SIGTERM);
+  ::waitpid(watcher, &status, 0);
+  return WIFSIGNALED(status);
+}
+
+TEST(WholeFiles, AReplacedFileIsNeverSeenEmpty) {
+  constexpr int REWRITES = 500;
+  TempDir dir;
+  LinuxFileSystem files;
+  std::string path = dir / "Kronwave.cfg";
+  write_text(path, "old\r\n");
+  pid_t watcher = start_watching(path);
+  for (int i = 0; i < REWRITES; ++i) files.replace_file(path, "text " + std::to_string(i));
+  EXPECT_TRUE(never_saw_it_empty(watcher));
+  EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"Kronwave.cfg"});
+}
+
+TEST(WholeFiles, ASetClockFileIsNeverSeenEmpty) {
+  constexpr int SETTINGS = 500;
+  TempDir dir;
+  std::string path = dir / "clock";
+  write_text(path, "2024-03-31 01:59:59\n");
+  std::unique_ptr<Clock> clock = make_clock(path.c_str());
+  pid_t watcher = start_watching(path);
+  for (int i = 0; i < SETTINGS; ++i) clock->set_clock_time(i % 2 == 0 ? "10:00" : "11:00");
+  EXPECT_TRUE(never_saw_it_empty(watcher));
+  EXPECT_EQ(read_text(path), "2024-03-31 11:00:00\n");
+  EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"clock"});
+}
+
+TEST(WholeFiles, NewFilesLeftByAKilledRunGoAtTheNextRewriteButNotThoseBeingWritten) {
+  TempDir dir;
+  LinuxFileSystem files;
+  write_text(dir / ".kw-new-0123456789abcdef", "left by a killed run");
+  write_text(dir / ".kw-replace-Ab12Cd", "left by an earlier version");
+  std::string in_use = dir / ".kw-new-fedcba9876543210";
+  write_text(in_use, "being written");
+  int held[2];
+  ASSERT_EQ(::pipe(held), 0);
+  pid_t writer = ::fork();
+  if (writer == 0) {
+    int fd = ::open(in_use.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(fd, F_SETLK, &lock);
+    (void)!::write(held[1], "L", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(held[0], &byte, 1), 1);
+  files.replace_file(dir / "Kronwave.cfg", "new\r\n");
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ::close(held[0]);
+  ::close(held[1]);
+  std::vector<std::string> left = entries_in(dir.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".kw-new-fedcba9876543210", "Kronwave.cfg"}));
+}
+
+// Runs that all find no log and write their first entry at once.
+TEST(WholeFiles, ConcurrentFirstEntriesIntoAMissingLogAreAllKeptUnderOneHeader) {
+  constexpr int ROUNDS = 20;
+  constexpr int WRITERS = 12;
+  TempDir dir;
+  std::string config_dir = dir.path() + "/";
+  std::string log = dir / "Kronwave.log";
+  for (int round = 0; round < ROUNDS; ++round) {
+    ::unlink(log.c_str());
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int n = 0; n < WRITERS; ++n) {
+      pid_t child = ::fork();
+      if (child == 0) {
+        ::close(start[1]);
+        char byte = 0;
+        (void)!::read(start[0], &byte, 1);
+        testing::FakeClock clock("03-26-1995", "02:00:05");
+        testing::FakeSystem system;
+        LinuxFileSystem files;
+        testing::RecordingConsole console;
+        testing::MemoryRunLock run_lock;
+        Platform os{clock, system, files, console, run_lock};
+        ConfigFile config;
+        bool written =
+            append_log(os, config, config_dir, Program::tool, "entry " + std::to_string(n));
+        ::_exit(written ? 0 : 1);
+      }
+      writers.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // every writer starts now
+    for (pid_t child : writers) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string text = read_text(log);
+    std::string rule(TOOL_LOG_RULE_WIDTH, '*');
+    EXPECT_EQ(text.rfind(rule + "\r\nKronwave version 1.31 New log on ", 0), 0u) << text;
+    EXPECT_EQ(text.find("New log", text.find("New log") + 1), std::string::npos) << text;
+    for (int n = 0; n < WRITERS; ++n) {
+      EXPECT_NE(text.find(" entry " + std::to_string(n) + "\r\n"), std::string::npos)
+          << "round " << round << " lost entry " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kw
