@@ -4,7 +4,11 @@ namespace kw {
 
 namespace {
 constexpr char END_OF_FILE_MARK = 26;  // Ctrl-Z
+
+bool is_item_end(char c) {
+  return c == ',' || c == '\r' || c == '\n' || c == END_OF_FILE_MARK;
 }
+}  // namespace
 
 bool ItemReader::take_more() {
   if (file_ == nullptr) return false;
@@ -57,18 +61,30 @@ std::optional<std::string> ItemReader::next_item() {
   skip_to_item();
   if (byte_at(0) == END) return std::nullopt;
 
-  std::string item;
-  std::size_t line_end = 0;
-  for (int c = byte_at(0); c != END && c != ','; c = byte_at(0)) {
-    line_end = line_end_length();
-    if (line_end != 0) break;
-    item += static_cast<char>(c);
-    ++pos_;
+  // The item's length from the read position: up to a comma, a line end or
+  // the end of the file; a carriage return without a line feed is kept.
+  std::size_t length = 0;
+  for (;;) {
+    std::size_t hit = pos_ + length;
+    while (hit < buffer_.size() && !is_item_end(buffer_[hit])) ++hit;
+    if (hit == buffer_.size()) {
+      length = buffer_.size() - pos_;
+      if (!take_more()) break;
+      continue;
+    }
+    length = hit - pos_;
+    if (buffer_[hit] == '\r' && byte_at(length + 1) != '\n') {
+      ++length;
+      continue;
+    }
+    break;
   }
+  std::string item = buffer_.substr(pos_, length);
+  pos_ += length;
   if (byte_at(0) == ',') {
     ++pos_;
   } else {
-    pos_ += line_end;
+    pos_ += line_end_length();
   }
 
   std::size_t kept = item.find_last_not_of(' ');

@@ -86,6 +86,29 @@ TEST(ItemReader, AFileReadInChunksGivesTheItemsOfItsWholeText) {
   }
 }
 
+// Items end at the first comma, line end or Ctrl-Z wherever a chunk of the
+// file ends, and a carriage return that no line feed follows stays in them.
+TEST(ItemReader, ItemEndsAreFoundAcrossChunks) {
+  struct Case {
+    std::string_view text;
+    Items items;
+  } cases[] = {
+      {"long item one,second\r\nthird", {"long item one", "second", "third"}},
+      {"a\r\rb\r\n", {"a\r\rb"}},
+      {"a\r,b", {"a\r", "b"}},
+      {"ab\r", {"ab\r"}},
+      {"ab\r\x1a", {"ab\r"}},
+      {"ab  ,cd  \r\n", {"ab", "cd"}},
+      {"ab\x1a,cd", {"ab"}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk_size : {1, 2, 3, 5, 4096}) {
+      EXPECT_EQ(items_in_chunks(c.text, chunk_size), c.items) << c.text << " " << chunk_size;
+    }
+    EXPECT_EQ(all_items(c.text), c.items) << c.text;
+  }
+}
+
 TEST(ItemReader, ReadsOnlyAsFarAsTheItemsTaken) {
   testing::MemoryFileSystem files;
   std::string lines;
