@@ -12,7 +12,10 @@ namespace {
 constexpr const char* CONFIG_DIR = "/cfg/";
 constexpr const char* CONFIG_PATH = "/cfg/Kronwave.cfg";
 
-void save_and_check(const kw::ConfigFile& config) {
+void save_and_check(kw::ConfigFile config) {
+  // A save writes nothing when its text is the one read; forget that text so
+  // the rewrite itself is what is checked.
+  config.stored_text.clear();
   kw::testing::MemoryFileSystem files;
   try {
     kw::save_config(files, CONFIG_DIR, config);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto [head, event_file] = kw::fuzz::first_line_and_rest(kw::fuzz::input_text(data, size));
   kw::fuzz::GuardStep step(head.substr(head.empty() ? 0 : 1));
   step.platform.files
-      .files[std::string(kw::fuzz::GUARD_CONFIG_DIR) + std::string(kw::guard::EVENT_FILE_NAME)] =
+      .files[std::string(kw::fuzz::GUARD_CONFIG_DIR) + std::string(kw::EVENT_FILE_NAME)] =
       std::string(event_file);
   step.state.share_mode = head.starts_with('Y');
   step.run([&step] {

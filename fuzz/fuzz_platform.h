@@ -28,6 +28,8 @@ class FuzzClock : public Clock {
   std::string clock_time_text() override { return clock_time_text_of(now_); }
   void set_clock_date(std::string_view date) override;
   void set_clock_time(std::string_view time) override;
+  // A simulated clock: never read in a zone of its own.
+  std::string zone_keeping_summer_time() override { return ""; }
 
   const ClockInstant& now() const { return now_; }
   int sets_this_pass = 0;  // reset by the console at each key poll
@@ -46,6 +48,8 @@ class FuzzConsole : public testing::RecordingConsole {
   FuzzConsole(std::string_view key_bytes, FuzzClock& clock);
   Key poll_key() override;
   Key wait_key() override;
+  // Active mode's pause between passes: a poll, since no time passes here.
+  Key wait_key_for(std::chrono::milliseconds) override { return poll_key(); }
 
  private:
   Key next_key(Key::Kind when_none);
@@ -62,12 +66,15 @@ class FuzzConsole : public testing::RecordingConsole {
 // One program's whole run on memory: clock, files, system and console.
 struct FuzzPlatform {
   FuzzPlatform(const ClockInstant& start, std::string_view key_bytes)
-      : clock(start), console(key_bytes, clock) {}
+      : clock(start), console(key_bytes, clock) {
+    system.files = &files;
+  }
   FuzzClock clock;
   testing::FakeSystem system;
   testing::MemoryFileSystem files;
   FuzzConsole console;
-  Platform os{clock, system, files, console};
+  testing::MemoryRunLock run_lock;
+  Platform os{clock, system, files, console, run_lock};
 };
 
 // The instant of a clock file's first line when it is a stopped clock, and
