@@ -125,7 +125,8 @@ TEST_F(FilesTest, OnlyARegularFileOpensAndNoOpenWaitsForAWriter) {
         ::_exit(0);
       }
       ::_exit(1);
-    })) << "appending to " << path;
+    })) << "appending to "
+        << path;
   }
 }
 
