@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/items.h"
 #include "tests/fakes/memory_platform.h"
 #include "tests/unit/sample_config.h"
 
@@ -186,6 +187,44 @@ TEST(SaveConfig, TextThatWouldNotReadBackIsNotWritten) {
   set_config_line_own_value(config, LINE_LOG_NAME);
   config.line(LINE_VIRUS_COMMAND) += "   ";
   EXPECT_NO_THROW(save_config(platform.files, "/cfg/", config));
+}
+
+// Whether the real reader gives back the 23 lines of `text`, one item each,
+// trailing blanks dropped: what save_config's own check must agree with.
+bool reader_gives_back(const ConfigFile& config, const std::string& text) {
+  ItemReader reader(text);
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    std::string line = n == LINE_VERSION ? "Version            = 1.31" : config.line(n);
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::optional<std::string> item = reader.next_item();
+    if (!item || *item != line) return false;
+  }
+  return reader.at_end();
+}
+
+TEST(SaveConfig, RefusesExactlyWhatTheReaderWouldNotGiveBack) {
+  using namespace std::string_literals;
+  const std::string lines[] = {
+      "X",   "X   ",   "X \t ",  " X",     "\tX",   "",           " ",      "\t",    "   ", "X\r",
+      "\rX", "\r",     "X\r \r", "X \r  ", "X\x1a", "\x1a",       "X,",     ",X",    ",",   "X\n",
+      "\nX", "X\r\nY", "X\0Y"s,  "\0"s,    "X\tY ", "\x7f\xff X", "X \n  ", "X\r\r",
+  };
+  for (int n : {1, 12, CONFIG_LINES}) {
+    for (const std::string& line : lines) {
+      MemoryPlatform platform;
+      platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+      ConfigFile config = load_config(platform.files, "/cfg/");
+      config.line(n) = line;
+      bool expected = reader_gives_back(config, config_text(config));
+      bool saved = true;
+      try {
+        save_config(platform.files, "/cfg/", config);
+      } catch (const OperationFailed&) {
+        saved = false;
+      }
+      EXPECT_EQ(saved, expected) << "line " << n << ": \"" << line << "\"";
+    }
+  }
 }
 
 ConfigFile with_line(int n, std::string text) {
