@@ -65,6 +65,37 @@ bool reads_back(const ConfigFile& config) {
   return true;
 }
 
+// Whether config_text(config) is `text`: the lines that were saved as it.
+bool written_as(const ConfigFile& config, std::string_view text) {
+  constexpr std::string_view LINE_END = "\r\n";
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    std::string_view line = config.line(n);
+    if (n == LINE_VERSION) {
+      if (!text.starts_with(key_field(n))) return false;
+      text.remove_prefix(key_field(n).size());
+      line = CONFIG_VERSION;
+    }
+    if (!text.starts_with(line)) return false;
+    text.remove_prefix(line.size());
+    if (!text.starts_with(LINE_END)) return false;
+    text.remove_prefix(LINE_END.size());
+  }
+  return text.empty();
+}
+
+// The lines that reading config_text(config) gives when every line reads
+// back: each line without its trailing blanks, line 3 as written.
+ConfigFile as_read_back(const ConfigFile& config) {
+  ConfigFile read;
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    std::string_view line = config.line(n);
+    std::size_t kept = line.find_last_not_of(' ');
+    read.line(n) = line.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+  }
+  read.line(LINE_VERSION) = std::string(key_field(LINE_VERSION)) + std::string(CONFIG_VERSION);
+  return read;
+}
+
 ConfigFile read_config_items(ItemReader& reader) {
   ConfigFile config;
   while (!reader.at_end()) {
@@ -128,13 +159,22 @@ bool config_changed(FileSystem& files, std::string_view config_dir, const Config
 }
 
 const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir) {
+  return load(files, config_dir, ConfigFile{});
+}
+
+const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir,
+                                     const ConfigFile& in_use) {
   std::unique_ptr<InputFile> file =
       files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
   std::string text = whole_text(*file);
-  if (!have_read_ || text != config_.stored_text) {
+  if (have_read_ && text == config_.stored_text) return config_;
+  if (text == in_use.stored_text && reads_back(in_use) && written_as(in_use, text)) {
+    config_ = as_read_back(in_use);
+    config_.stored_text = std::move(text);
+  } else {
     config_ = read_config_text(text);
-    have_read_ = true;
   }
+  have_read_ = true;
   return config_;
 }
 

@@ -72,6 +72,29 @@ TEST(ConfigReader, EachReadingGivesTheFileAsItIsNow) {
   EXPECT_EQ(reader.load(platform.files, "/cfg/").lines, read_config_text(sample).lines);
 }
 
+TEST(ConfigReader, ATextJustSavedGivesWhatReadingItWould) {
+  MemoryPlatform platform;
+  platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+  ConfigReader reader;
+  ConfigFile config = reader.load(platform.files, "/cfg/");
+  // Trailing blanks and lone carriage returns as kept in memory, line 3 with
+  // another version: the file says what reading gives.
+  config.line(LINE_VERSION) = "Version            = 0.9";
+  config.line(LINE_VIRUS_COMMAND) += "  ";
+  config.line(LINE_LOG_NAME) = "Logsystem Name     = a\rb \r ";
+  config.line(20) = "Reserved 1         = \t";
+  save_config(platform.files, "/cfg/", config);
+  const std::string& saved = platform.files.files["/cfg/Kronwave.cfg"];
+  ConfigFile read = read_config_text(saved);
+  EXPECT_EQ(reader.load(platform.files, "/cfg/", config).lines, read.lines);
+  EXPECT_EQ(reader.load(platform.files, "/cfg/", config).stored_text, saved);
+  // Lines changed in memory after the save are not what the file holds.
+  ConfigReader other;
+  ConfigFile changed = config;
+  set_config_line(changed, LINE_CLOCK_TYPE, "S");
+  EXPECT_EQ(other.load(platform.files, "/cfg/", changed).lines, read.lines);
+}
+
 TEST(LoadConfig, LastWholeGroupCounts) {
   std::string text = sample_config_text();
   std::string second = text;
