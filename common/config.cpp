@@ -42,9 +42,12 @@ std::optional<int> first_bad_line(const ConfigFile& config, int first, int last)
   return std::nullopt;
 }
 
-// Characters that end an item wherever they stand, so no line holding one
-// reads back as itself.
-constexpr std::string_view ITEM_ENDS{",\n\x1a", 3};
+// Whether `c` ends an item wherever it stands, so that no line holding it
+// reads back as itself: a comma, a line feed or a Ctrl-Z.
+bool ends_any_item(char c) {
+  constexpr char END_OF_FILE_MARK = 26;  // Ctrl-Z
+  return c == ',' || c == '\n' || c == END_OF_FILE_MARK;
+}
 
 // Whether a line written and ended by CR LF reads back as the same single
 // item: reading skips leading blanks, tabs and empty lines, ends an item at a
@@ -52,8 +55,11 @@ constexpr std::string_view ITEM_ENDS{",\n\x1a", 3};
 // return without a line feed stays in the item). So a line reads back unless
 // it is empty, starts with a blank or a tab, or holds one of those ends.
 bool line_reads_back(std::string_view line) {
-  return !line.empty() && line.front() != ' ' && line.front() != '\t' &&
-         line.find_first_of(ITEM_ENDS) == std::string_view::npos;
+  if (line.empty() || line.front() == ' ' || line.front() == '\t') return false;
+  for (char c : line) {
+    if (ends_any_item(c)) return false;
+  }
+  return true;
 }
 
 // Whether the text config_text writes reads as the same 23 lines, one item
