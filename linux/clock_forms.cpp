@@ -1,7 +1,5 @@
 #include "linux/clock_forms.h"
 
-#include <cstdio>
-
 namespace kw {
 
 namespace {
@@ -53,12 +51,30 @@ bool is_time_of_day(const TimeOfDay& time) {
          time.minute < MINUTES_IN_HOUR && time.second >= 0 && time.second < SECONDS_IN_MINUTE;
 }
 
-// Formats a few small numbers into a short text.
-template <typename... Numbers>
-std::string formatted(const char* format, Numbers... numbers) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, numbers...);
-  return text;
+// Appends `value` in decimal, a "-" before it when negative ("+" as well
+// when not, with `plus_sign`), zeros after the sign filling it to `width`
+// characters: what printf's "%0*d" and "%+lld" give.
+void append_number(std::string& text, long long value, std::size_t width, bool plus_sign = false) {
+  constexpr std::size_t MAX_DIGITS = 20;
+  char digits[MAX_DIGITS];
+  std::size_t count = 0;
+  // Digits from the last, taken from a magnitude that cannot overflow.
+  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::size_t size = count;
+  if (value < 0) {
+    text += '-';
+    ++size;
+  } else if (plus_sign) {
+    text += '+';
+    ++size;
+  }
+  if (size < width) text.append(width - size, '0');
+  while (count > 0) text += digits[--count];
 }
 
 std::optional<ClockInstant> parse_stopped_line(std::string_view line) {
@@ -149,7 +165,13 @@ std::optional<TimeOfDay> parse_set_time(std::string_view text) {
 }
 
 std::string clock_date_text_of(const ClockInstant& instant) {
-  return formatted("%02d-%02d-%04d", instant.date.month, instant.date.day, instant.date.year);
+  std::string text;
+  append_number(text, instant.date.month, 2);
+  text += '-';
+  append_number(text, instant.date.day, 2);
+  text += '-';
+  append_number(text, instant.date.year, 4);
+  return text;
 }
 
 std::string clock_time_text_of(const ClockInstant& instant) {
@@ -165,7 +187,13 @@ std::string clock_time_text_of(const ClockInstant& instant) {
       ++shown.hour;
     }
   }
-  return formatted("%02d:%02d:%02d", shown.hour, shown.minute, shown.second);
+  std::string text;
+  append_number(text, shown.hour, 2);
+  text += ':';
+  append_number(text, shown.minute, 2);
+  text += ':';
+  append_number(text, shown.second, 2);
+  return text;
 }
 
 std::optional<ClockFileLine> parse_clock_file(std::string_view text) {
@@ -185,13 +213,28 @@ std::optional<ClockFileLine> parse_clock_file(std::string_view text) {
 }
 
 std::string clock_file_text(const ClockFileLine& line) {
+  std::string text;
   if (line.kind == ClockFileLine::Kind::running) {
-    return formatted("%+lld\n", line.offset_seconds);
+    append_number(text, line.offset_seconds, 0, true);
+    text += '\n';
+    return text;
   }
   const ClockInstant& at = line.instant;
-  std::string text = formatted("%04d-%02d-%02d %02d:%02d:%02d", at.date.year, at.date.month,
-                               at.date.day, at.time.hour, at.time.minute, at.time.second);
-  if (at.hundredths != 0) text += formatted(".%02d", at.hundredths);
+  append_number(text, at.date.year, 4);
+  text += '-';
+  append_number(text, at.date.month, 2);
+  text += '-';
+  append_number(text, at.date.day, 2);
+  text += ' ';
+  append_number(text, at.time.hour, 2);
+  text += ':';
+  append_number(text, at.time.minute, 2);
+  text += ':';
+  append_number(text, at.time.second, 2);
+  if (at.hundredths != 0) {
+    text += '.';
+    append_number(text, at.hundredths, 2);
+  }
   text += '\n';
   return text;
 }
