@@ -41,6 +41,12 @@ std::string joined(const std::string& directory, std::string_view component) {
   return directory + "/" + std::string(component);
 }
 
+// Whether the name has no empty component that resolving would drop: no
+// "//" and no "/" at the end, except for the root itself.
+bool written_in_full(std::string_view name) {
+  return name.find("//") == std::string_view::npos && (name.size() <= 1 || name.back() != '/');
+}
+
 }  // namespace
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
@@ -56,6 +62,9 @@ std::string resolve_file_name(std::string_view name) {
   for (char& c : slashed) {
     if (c == '\\') c = '/';
   }
+  // A name that exists as written resolves to itself: each of its components
+  // was found as written on the way. One look-up instead of one a component.
+  if (written_in_full(slashed) && entry_exists(slashed)) return slashed;
   std::string resolved = !slashed.empty() && slashed.front() == '/' ? "/" : "";
   std::size_t start = 0;
   while (start <= slashed.size()) {
