@@ -82,6 +82,10 @@ TEST_F(FilesTest, ANameIsResolvedToTheEntriesFoundComponentByComponent) {
       {"/Link/../Conf", "/Link/../Conf"},
       {"/Conf/Kronwave.cfg/x", "/Conf/Kronwave.cfg/x"},
       {"/conf/new.log", "/Conf/new.log"},
+      {"/Conf/new.log", "/Conf/new.log"},
+      {"/Link/kronwave.cfg", "/Link/Kronwave.cfg"},
+      {"/Conf/./kronwave.cfg", "/Conf/./Kronwave.cfg"},
+      {"/Conf/Kronwave.cfg/..", "/Conf/Kronwave.cfg/.."},
       {"/Other/new.log", "/Other/new.log"},
   };
   for (const Row& row : rows) {
