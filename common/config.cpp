@@ -42,12 +42,9 @@ std::optional<int> first_bad_line(const ConfigFile& config, int first, int last)
   return std::nullopt;
 }
 
-// Whether `c` ends an item wherever it stands, so that no line holding it
-// reads back as itself: a comma, a line feed or a Ctrl-Z.
-bool ends_any_item(char c) {
-  constexpr char END_OF_FILE_MARK = 26;  // Ctrl-Z
-  return c == ',' || c == '\n' || c == END_OF_FILE_MARK;
-}
+// The bytes that end an item wherever they stand, so that no line holding
+// one reads back as itself.
+constexpr char ITEM_ENDS[] = {',', '\n', 26};  // comma, line feed, Ctrl-Z
 
 // Whether a line written and ended by CR LF reads back as the same single
 // item: reading skips leading blanks, tabs and empty lines, ends an item at a
@@ -56,8 +53,8 @@ bool ends_any_item(char c) {
 // it is empty, starts with a blank or a tab, or holds one of those ends.
 bool line_reads_back(std::string_view line) {
   if (line.empty() || line.front() == ' ' || line.front() == '\t') return false;
-  for (char c : line) {
-    if (ends_any_item(c)) return false;
+  for (char end : ITEM_ENDS) {
+    if (line.find(end) != std::string_view::npos) return false;
   }
   return true;
 }
