@@ -161,10 +161,6 @@ bool config_changed(FileSystem& files, std::string_view config_dir, const Config
   }
 }
 
-const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir) {
-  return load(files, config_dir, ConfigFile{});
-}
-
 const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir,
                                      const ConfigFile& in_use) {
   std::unique_ptr<InputFile> file =

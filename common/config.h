@@ -81,8 +81,8 @@ ConfigFile read_config(InputFile& file);
 // them back.
 class ConfigReader {
  public:
-  const ConfigFile& load(FileSystem& files, std::string_view config_dir);
-  const ConfigFile& load(FileSystem& files, std::string_view config_dir, const ConfigFile& in_use);
+  const ConfigFile& load(FileSystem& files, std::string_view config_dir,
+                         const ConfigFile& in_use = ConfigFile{});
 
  private:
   bool have_read_ = false;
