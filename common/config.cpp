@@ -42,26 +42,61 @@ std::optional<int> first_bad_line(const ConfigFile& config, int first, int last)
   return std::nullopt;
 }
 
-// The line written for line n.
-std::string written_line(const ConfigFile& config, int n) {
-  if (n == LINE_VERSION) return std::string(key_field(n)) + std::string(CONFIG_VERSION);
-  return config.line(n);
-}
+// The bytes that end an item wherever they stand, so that no line holding
+// one reads back as itself.
+constexpr char ITEM_ENDS[] = {',', '\n', 26};  // comma, line feed, Ctrl-Z
 
-// A line as reading gives it back: its trailing blanks dropped.
-std::string_view as_read_back(std::string_view line) {
-  std::size_t kept = line.find_last_not_of(' ');
-  return line.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
-}
-
-// Whether `text` reads as the 23 lines that config_text wrote, one item each.
-bool reads_back(const ConfigFile& config, std::string_view text) {
-  ItemReader reader(text);
-  for (int n = 1; n <= CONFIG_LINES; ++n) {
-    std::optional<std::string> item = reader.next_item();
-    if (!item || *item != as_read_back(written_line(config, n))) return false;
+// Whether a line written and ended by CR LF reads back as the same single
+// item: reading skips leading blanks, tabs and empty lines, ends an item at a
+// comma, a line feed or a Ctrl-Z, and drops only trailing blanks (a carriage
+// return without a line feed stays in the item). So a line reads back unless
+// it is empty, starts with a blank or a tab, or holds one of those ends.
+bool line_reads_back(std::string_view line) {
+  if (line.empty() || line.front() == ' ' || line.front() == '\t') return false;
+  for (char end : ITEM_ENDS) {
+    if (line.find(end) != std::string_view::npos) return false;
   }
-  return reader.at_end();
+  return true;
+}
+
+// Whether the text config_text writes reads as the same 23 lines, one item
+// each (line 3, the key field and this version, always does).
+bool reads_back(const ConfigFile& config) {
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    if (n != LINE_VERSION && !line_reads_back(config.line(n))) return false;
+  }
+  return true;
+}
+
+// Whether config_text(config) is `text`: the lines that were saved as it.
+bool written_as(const ConfigFile& config, std::string_view text) {
+  constexpr std::string_view LINE_END = "\r\n";
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    std::string_view line = config.line(n);
+    if (n == LINE_VERSION) {
+      if (!text.starts_with(key_field(n))) return false;
+      text.remove_prefix(key_field(n).size());
+      line = CONFIG_VERSION;
+    }
+    if (!text.starts_with(line)) return false;
+    text.remove_prefix(line.size());
+    if (!text.starts_with(LINE_END)) return false;
+    text.remove_prefix(LINE_END.size());
+  }
+  return text.empty();
+}
+
+// The lines that reading config_text(config) gives when every line reads
+// back: each line without its trailing blanks, line 3 as written.
+ConfigFile as_read_back(const ConfigFile& config) {
+  ConfigFile read;
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    std::string_view line = config.line(n);
+    std::size_t kept = line.find_last_not_of(' ');
+    read.line(n) = line.substr(0, kept == std::string_view::npos ? 0 : kept + 1);
+  }
+  read.line(LINE_VERSION) = std::string(key_field(LINE_VERSION)) + std::string(CONFIG_VERSION);
+  return read;
 }
 
 ConfigFile read_config_items(ItemReader& reader) {
@@ -126,14 +161,19 @@ bool config_changed(FileSystem& files, std::string_view config_dir, const Config
   }
 }
 
-const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir) {
+const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir,
+                                     const ConfigFile& in_use) {
   std::unique_ptr<InputFile> file =
       files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
   std::string text = whole_text(*file);
-  if (!have_read_ || text != config_.stored_text) {
+  if (have_read_ && text == config_.stored_text) return config_;
+  if (text == in_use.stored_text && reads_back(in_use) && written_as(in_use, text)) {
+    config_ = as_read_back(in_use);
+    config_.stored_text = std::move(text);
+  } else {
     config_ = read_config_text(text);
-    have_read_ = true;
   }
+  have_read_ = true;
   return config_;
 }
 
@@ -182,10 +222,20 @@ void set_config_line_own_value(ConfigFile& config, int n) {
 }
 
 std::string config_text(const ConfigFile& config) {
+  constexpr std::string_view LINE_END = "\r\n";
+  std::size_t size = 0;
+  for (const std::string& line : config.lines) size += line.size() + LINE_END.size();
+  size += key_field(LINE_VERSION).size() + CONFIG_VERSION.size();
   std::string text;
+  text.reserve(size);
   for (int n = 1; n <= CONFIG_LINES; ++n) {
-    text += written_line(config, n);
-    text += "\r\n";
+    if (n == LINE_VERSION) {
+      text += key_field(n);
+      text += CONFIG_VERSION;
+    } else {
+      text += config.line(n);
+    }
+    text += LINE_END;
   }
   return text;
 }
@@ -194,7 +244,7 @@ void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& con
   std::string text = config_text(config);
   if (text == config.stored_text) return;
   std::string path = std::string(config_dir) + std::string(CONFIG_FILE_NAME);
-  if (!reads_back(config, text)) throw OperationFailed(path + ": a line would not read back");
+  if (!reads_back(config)) throw OperationFailed(path + ": a line would not read back");
   files.replace_file(path, text);
   config.stored_text = std::move(text);
 }

@@ -77,9 +77,12 @@ ConfigFile read_config(InputFile& file);
 
 // Reads the file again and again within one run, as load_config does; a text
 // equal to the one read last is not parsed anew but gives the same lines.
+// So does a text that `in_use` was just saved as: its lines as reading gives
+// them back.
 class ConfigReader {
  public:
-  const ConfigFile& load(FileSystem& files, std::string_view config_dir);
+  const ConfigFile& load(FileSystem& files, std::string_view config_dir,
+                         const ConfigFile& in_use = ConfigFile{});
 
  private:
   bool have_read_ = false;

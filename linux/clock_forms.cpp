@@ -1,6 +1,6 @@
 #include "linux/clock_forms.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace kw {
 
@@ -53,13 +53,43 @@ bool is_time_of_day(const TimeOfDay& time) {
          time.minute < MINUTES_IN_HOUR && time.second >= 0 && time.second < SECONDS_IN_MINUTE;
 }
 
-// Formats a few small numbers into a short text.
-template <typename... Numbers>
-std::string formatted(const char* format, Numbers... numbers) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, numbers...);
-  return text;
-}
+// A clock text formed in place: separators and numbers as printf's "%0*d"
+// and "%+lld" give them.
+class ClockText {
+ public:
+  void add(char c) { bytes_[size_++] = c; }
+
+  // `value` in decimal, a "-" before it when negative ("+" as well when not,
+  // with `plus_sign`), zeros after the sign filling it to `width` characters.
+  void add_number(long long value, std::size_t width, bool plus_sign = false) {
+    char digits[MAX_NUMBER_CHARS];
+    std::size_t count = 0;
+    // Digits from the last, taken from a magnitude that cannot overflow.
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0 || plus_sign) {
+      add(value < 0 ? '-' : '+');
+      if (width > 0) --width;
+    }
+    for (; width > count; --width) add('0');
+    while (count > 0) add(digits[--count]);
+  }
+
+  std::string text() const { return std::string(bytes_, size_); }
+
+ private:
+  static constexpr std::size_t MAX_NUMBER_CHARS = 20;  // the digits of a long long
+  static constexpr std::size_t MAX_WIDTH = 4;          // of a number filled with zeros
+  static constexpr std::size_t MAX_NUMBERS = 7;        // of a clock file's stopped line
+  static constexpr std::size_t MAX_SEPARATORS = 8;
+  // A number takes its width, or its sign and digits where they are longer.
+  char bytes_[MAX_NUMBERS * std::max(MAX_WIDTH, 1 + MAX_NUMBER_CHARS) + MAX_SEPARATORS];
+  std::size_t size_ = 0;
+};
 
 std::optional<ClockInstant> parse_stopped_line(std::string_view line) {
   ClockInstant instant;
@@ -149,7 +179,13 @@ std::optional<TimeOfDay> parse_set_time(std::string_view text) {
 }
 
 std::string clock_date_text_of(const ClockInstant& instant) {
-  return formatted("%02d-%02d-%04d", instant.date.month, instant.date.day, instant.date.year);
+  ClockText text;
+  text.add_number(instant.date.month, 2);
+  text.add('-');
+  text.add_number(instant.date.day, 2);
+  text.add('-');
+  text.add_number(instant.date.year, 4);
+  return text.text();
 }
 
 std::string clock_time_text_of(const ClockInstant& instant) {
@@ -165,7 +201,13 @@ std::string clock_time_text_of(const ClockInstant& instant) {
       ++shown.hour;
     }
   }
-  return formatted("%02d:%02d:%02d", shown.hour, shown.minute, shown.second);
+  ClockText text;
+  text.add_number(shown.hour, 2);
+  text.add(':');
+  text.add_number(shown.minute, 2);
+  text.add(':');
+  text.add_number(shown.second, 2);
+  return text.text();
 }
 
 std::optional<ClockFileLine> parse_clock_file(std::string_view text) {
@@ -185,15 +227,30 @@ std::optional<ClockFileLine> parse_clock_file(std::string_view text) {
 }
 
 std::string clock_file_text(const ClockFileLine& line) {
+  ClockText text;
   if (line.kind == ClockFileLine::Kind::running) {
-    return formatted("%+lld\n", line.offset_seconds);
+    text.add_number(line.offset_seconds, 0, true);
+    text.add('\n');
+    return text.text();
   }
   const ClockInstant& at = line.instant;
-  std::string text = formatted("%04d-%02d-%02d %02d:%02d:%02d", at.date.year, at.date.month,
-                               at.date.day, at.time.hour, at.time.minute, at.time.second);
-  if (at.hundredths != 0) text += formatted(".%02d", at.hundredths);
-  text += '\n';
-  return text;
+  text.add_number(at.date.year, 4);
+  text.add('-');
+  text.add_number(at.date.month, 2);
+  text.add('-');
+  text.add_number(at.date.day, 2);
+  text.add(' ');
+  text.add_number(at.time.hour, 2);
+  text.add(':');
+  text.add_number(at.time.minute, 2);
+  text.add(':');
+  text.add_number(at.time.second, 2);
+  if (at.hundredths != 0) {
+    text.add('.');
+    text.add_number(at.hundredths, 2);
+  }
+  text.add('\n');
+  return text.text();
 }
 
 }  // namespace kw

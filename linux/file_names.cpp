@@ -41,6 +41,21 @@ std::string joined(const std::string& directory, std::string_view component) {
   return directory + "/" + std::string(component);
 }
 
+// The path of `component` in the directory `resolved` stands for: the entry
+// as written, else one differing in case, else the name as written.
+std::string with_component(const std::string& resolved, std::string_view component) {
+  std::string exact = joined(resolved, component);
+  if (component == "." || component == ".." || entry_exists(exact)) return exact;
+  if (auto other = entry_ignoring_case(resolved, component)) return joined(resolved, *other);
+  return exact;
+}
+
+// Whether the name has no empty component that resolving would drop: no
+// "//" and no "/" at the end, except for the root itself.
+bool written_in_full(std::string_view name) {
+  return name.find("//") == std::string_view::npos && (name.size() <= 1 || name.back() != '/');
+}
+
 }  // namespace
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
@@ -56,6 +71,18 @@ std::string resolve_file_name(std::string_view name) {
   for (char& c : slashed) {
     if (c == '\\') c = '/';
   }
+  // An entry that exists as written was found as written component by
+  // component on the way; so was the directory of one that does not. One or
+  // two look-ups instead of one a component.
+  if (written_in_full(slashed)) {
+    if (entry_exists(slashed)) return slashed;
+    std::size_t last_slash = slashed.rfind('/');
+    if (last_slash != std::string::npos && last_slash > 0) {
+      std::string directory = slashed.substr(0, last_slash);
+      if (entry_exists(directory))
+        return with_component(directory, std::string_view(slashed).substr(last_slash + 1));
+    }
+  }
   std::string resolved = !slashed.empty() && slashed.front() == '/' ? "/" : "";
   std::size_t start = 0;
   while (start <= slashed.size()) {
@@ -63,15 +90,7 @@ std::string resolve_file_name(std::string_view name) {
     if (end == std::string::npos) end = slashed.size();
     std::string_view component = std::string_view(slashed).substr(start, end - start);
     start = end + 1;
-    if (component.empty()) continue;
-    std::string exact = joined(resolved, component);
-    if (component == "." || component == ".." || entry_exists(exact)) {
-      resolved = exact;
-    } else if (auto other = entry_ignoring_case(resolved, component)) {
-      resolved = joined(resolved, *other);
-    } else {
-      resolved = exact;
-    }
+    if (!component.empty()) resolved = with_component(resolved, component);
   }
   return resolved;
 }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "linux/failure.h"
@@ -69,9 +68,13 @@ std::string new_file_name(const std::string& directory) {
     random = static_cast<unsigned long long>(::getpid()) * 2654435761ULL ^
              static_cast<unsigned long long>(::time(nullptr));
   }
-  char suffix[24];
-  std::snprintf(suffix, sizeof suffix, "%016llx", random);
-  return directory + "/" + std::string(NEW_FILE_PREFIX) + suffix;
+  // The random number as 16 hexadecimal digits, the first the highest.
+  constexpr int HEX_DIGITS = 16;
+  constexpr std::string_view DIGITS = "0123456789abcdef";
+  std::string name = directory + "/" + std::string(NEW_FILE_PREFIX);
+  for (int shift = (HEX_DIGITS - 1) * 4; shift >= 0; shift -= 4)
+    name += DIGITS[(random >> shift) & 0xf];
+  return name;
 }
 
 // Removes the new files of `directory` that no running program writes: each

@@ -12,7 +12,7 @@ void on_config_missing(GuardState& state) {
 
 void reload_config(GuardState& state) {
   state.error_path = [&state] { on_config_missing(state); };
-  state.config = state.config_reader.load(state.os.files, state.config_dir);
+  state.config = state.config_reader.load(state.os.files, state.config_dir, state.config);
 }
 
 bool unlocked_wait(GuardState& state, const std::function<void()>& wait) {

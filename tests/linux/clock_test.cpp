@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdio>
 
 #include "common/error_path.h"
 #include "linux/clock.h"
@@ -193,6 +195,27 @@ TEST(ClockTimeText, RoundsHundredthsIntoSecondsMinutesAndHoursButNeverIntoTheNex
                         Case{{{2024, 1, 1}, {9, 5, 8}, 49}, "09:05:08"}}) {
     EXPECT_EQ(clock_time_text_of(c.instant), c.time);
     EXPECT_EQ(clock_date_text_of(c.instant), "01-01-2024");
+  }
+}
+
+TEST(ClockTexts, NumbersAsPrintfFormsThem) {
+  for (int year : {1, 42, 999, 1995, 9999, 12345, 0, -3, -12345, INT_MAX, INT_MIN}) {
+    ClockInstant at{{year, 3, 7}, {4, 0, 9}, 5};
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%02d-%02d-%04d", 3, 7, year);
+    EXPECT_EQ(clock_date_text_of(at), expected);
+    ClockFileLine line;
+    line.kind = ClockFileLine::Kind::stopped;
+    line.instant = at;
+    std::snprintf(expected, sizeof expected, "%04d-03-07 04:00:09.05\n", year);
+    EXPECT_EQ(clock_file_text(line), expected);
+  }
+  for (long long offset : {0LL, 7LL, -7LL, 3600LL, -999999999999LL, LLONG_MAX, LLONG_MIN}) {
+    ClockFileLine line;
+    line.offset_seconds = offset;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%+lld\n", offset);
+    EXPECT_EQ(clock_file_text(line), expected);
   }
 }
 

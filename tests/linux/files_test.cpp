@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include "common/error_path.h"
+#include "linux/file_names.h"
 #include "linux/files.h"
 #include "tests/linux/temp_dir.h"
 
@@ -59,6 +60,39 @@ TEST_F(FilesTest, NamesAreFoundWithoutRegardToCaseAndBackslashReadsAsSlash) {
   }
   EXPECT_FALSE(files.file_exists(dir / "conf/other.cfg"));
   EXPECT_THROW(files.open_for_reading(dir / "conf/other.cfg"), OperationFailed);
+}
+
+TEST_F(FilesTest, ANameIsResolvedToTheEntriesFoundComponentByComponent) {
+  ASSERT_EQ(::mkdir((dir / "Conf").c_str(), 0755), 0);
+  write_text(dir / "Conf/Kronwave.cfg", "S\r\n");
+  ASSERT_EQ(::symlink("Conf", (dir / "Link").c_str()), 0);
+  struct Row {
+    const char* name;
+    const char* resolved;
+  } rows[] = {
+      {"/Conf/Kronwave.cfg", "/Conf/Kronwave.cfg"},
+      {"/conf/Kronwave.cfg", "/Conf/Kronwave.cfg"},
+      {"/Conf/KRONWAVE.CFG", "/Conf/Kronwave.cfg"},
+      {"\\CONF\\kronwave.cfg", "/Conf/Kronwave.cfg"},
+      {"/Conf//Kronwave.cfg", "/Conf/Kronwave.cfg"},
+      {"/Conf/", "/Conf"},
+      {"/Conf/./Kronwave.cfg", "/Conf/./Kronwave.cfg"},
+      {"/Conf/../Conf/kronwave.cfg", "/Conf/../Conf/Kronwave.cfg"},
+      {"/link/KRONWAVE.cfg", "/Link/Kronwave.cfg"},
+      {"/Link/../Conf", "/Link/../Conf"},
+      {"/Conf/Kronwave.cfg/x", "/Conf/Kronwave.cfg/x"},
+      {"/conf/new.log", "/Conf/new.log"},
+      {"/Conf/new.log", "/Conf/new.log"},
+      {"/Link/kronwave.cfg", "/Link/Kronwave.cfg"},
+      {"/Conf/./kronwave.cfg", "/Conf/./Kronwave.cfg"},
+      {"/Conf/Kronwave.cfg/..", "/Conf/Kronwave.cfg/.."},
+      {"/Other/new.log", "/Other/new.log"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(resolve_file_name(dir.path() + row.name), dir.path() + row.resolved) << row.name;
+  }
+  EXPECT_EQ(resolve_file_name("/"), "/");
+  EXPECT_EQ(resolve_file_name(""), "");
 }
 
 TEST_F(FilesTest, WritingTakesTheNameOfAnEntryDifferingInCase) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/items.h"
 #include "tests/fakes/memory_platform.h"
 #include "tests/unit/sample_config.h"
 
@@ -69,6 +70,29 @@ TEST(ConfigReader, EachReadingGivesTheFileAsItIsNow) {
   EXPECT_THROW(reader.load(platform.files, "/cfg/"), OperationFailed);
   platform.files.files["/cfg/Kronwave.cfg"] = sample;
   EXPECT_EQ(reader.load(platform.files, "/cfg/").lines, read_config_text(sample).lines);
+}
+
+TEST(ConfigReader, ATextJustSavedGivesWhatReadingItWould) {
+  MemoryPlatform platform;
+  platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+  ConfigReader reader;
+  ConfigFile config = reader.load(platform.files, "/cfg/");
+  // Trailing blanks and lone carriage returns as kept in memory, line 3 with
+  // another version: the file says what reading gives.
+  config.line(LINE_VERSION) = "Version            = 0.9";
+  config.line(LINE_VIRUS_COMMAND) += "  ";
+  config.line(LINE_LOG_NAME) = "Logsystem Name     = a\rb \r ";
+  config.line(20) = "Reserved 1         = \t";
+  save_config(platform.files, "/cfg/", config);
+  const std::string& saved = platform.files.files["/cfg/Kronwave.cfg"];
+  ConfigFile read = read_config_text(saved);
+  EXPECT_EQ(reader.load(platform.files, "/cfg/", config).lines, read.lines);
+  EXPECT_EQ(reader.load(platform.files, "/cfg/", config).stored_text, saved);
+  // Lines changed in memory after the save are not what the file holds.
+  ConfigReader other;
+  ConfigFile changed = config;
+  set_config_line(changed, LINE_CLOCK_TYPE, "S");
+  EXPECT_EQ(other.load(platform.files, "/cfg/", changed).lines, read.lines);
 }
 
 TEST(LoadConfig, LastWholeGroupCounts) {
@@ -186,6 +210,44 @@ TEST(SaveConfig, TextThatWouldNotReadBackIsNotWritten) {
   set_config_line_own_value(config, LINE_LOG_NAME);
   config.line(LINE_VIRUS_COMMAND) += "   ";
   EXPECT_NO_THROW(save_config(platform.files, "/cfg/", config));
+}
+
+// Whether the real reader gives back the 23 lines of `text`, one item each,
+// trailing blanks dropped: what save_config's own check must agree with.
+bool reader_gives_back(const ConfigFile& config, const std::string& text) {
+  ItemReader reader(text);
+  for (int n = 1; n <= CONFIG_LINES; ++n) {
+    std::string line = n == LINE_VERSION ? "Version            = 1.31" : config.line(n);
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::optional<std::string> item = reader.next_item();
+    if (!item || *item != line) return false;
+  }
+  return reader.at_end();
+}
+
+TEST(SaveConfig, RefusesExactlyWhatTheReaderWouldNotGiveBack) {
+  using namespace std::string_literals;
+  const std::string lines[] = {
+      "X",   "X   ",   "X \t ",  " X",     "\tX",   "",           " ",      "\t",    "   ", "X\r",
+      "\rX", "\r",     "X\r \r", "X \r  ", "X\x1a", "\x1a",       "X,",     ",X",    ",",   "X\n",
+      "\nX", "X\r\nY", "X\0Y"s,  "\0"s,    "X\tY ", "\x7f\xff X", "X \n  ", "X\r\r",
+  };
+  for (int n : {1, 12, CONFIG_LINES}) {
+    for (const std::string& line : lines) {
+      MemoryPlatform platform;
+      platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+      ConfigFile config = load_config(platform.files, "/cfg/");
+      config.line(n) = line;
+      bool expected = reader_gives_back(config, config_text(config));
+      bool saved = true;
+      try {
+        save_config(platform.files, "/cfg/", config);
+      } catch (const OperationFailed&) {
+        saved = false;
+      }
+      EXPECT_EQ(saved, expected) << "line " << n << ": \"" << line << "\"";
+    }
+  }
 }
 
 ConfigFile with_line(int n, std::string text) {
