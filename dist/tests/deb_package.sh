@@ -29,6 +29,10 @@ dpkg-deb -e "$deb" "$out/control"
 diff <(sort "$out/control/conffiles") <(printf '%s\n' /etc/kronwave/Kronwave.cfg /etc/kronwave/wavewarden.env) ||
   fail "conffiles"
 grep -q '^Package: kronwave$' "$out/control/control" || fail "package name"
+# The maker needs its library and the zone files it reads.
+if grep -q " ./usr/bin/kronwave-krw\$" <<<"$contents"; then
+  grep -Eq '^Depends:.*\btzdata\b.*\blibdate-tz' "$out/control/control" || fail "the maker's dependencies"
+fi
 # The unit names the package's own paths, not the staging directory's.
 dpkg-deb -x "$deb" "$out/tree"
 unit=$out/tree/usr/lib/systemd/system/wavewarden.service
