@@ -7,40 +7,27 @@
 #include <string>
 
 #include "common/config.h"
-#include "tests/fakes/memory_platform.h"
 #include "tests/unit/sample_config.h"
-#include "wavewarden/startup.h"
+#include "tests/wavewarden/guard_run.h"
 
 namespace kw::guard {
 namespace {
 
-constexpr const char* CONFIG = "/cfg/Kronwave.cfg";
 constexpr const char* REFUSAL =
     "The time zone Europe/Amsterdam keeps summer time itself; run with a fixed zone such as "
     "TZ=UTC0\n";
 
-class GuardInSummerTimeZone : public ::testing::Test {
+// Clock type W in July: the change to summer time is due, on a clock read in
+// a zone of its own. The log is on, and the boot program is paused for a change.
+class GuardInSummerTimeZone : public GuardRun {
  protected:
   GuardInSummerTimeZone() {
-    platform.system.environment = {"KRONWAVE=/cfg/"};
     ConfigFile config = read_config_text(sample_config_text());
     set_config_line(config, LINE_FEST_FILE, "");
     set_config_line(config, LINE_BOOTGATE_SWITCH, "Y");
-    platform.files.files[CONFIG] = config_text(config);
-    platform.files.files["/cfg/Kronwave.krw"] = "1995  03    26    09     24   02 03\r\n";
+    configure(config);
     platform.clock.summer_time_zone = "Europe/Amsterdam";
   }
-
-  void run(const std::string& tail) {
-    platform.system.tail = tail;
-    try {
-      run_guard(platform.os);
-    } catch (const ProgramEnd&) {
-    }
-  }
-
-  // Clock type W in July: the change to summer time is due.
-  testing::MemoryPlatform platform{"07-14-1995", "12:00:00"};
 };
 
 TEST_F(GuardInSummerTimeZone, DueChangeIsRefusedAndNothingChanges) {
