@@ -44,9 +44,7 @@ Moment moment_of(sys_seconds instant) {
 void take_back_step(Clock& clock, const ClockStep& step) {
   if (step.from == step.to) return;
   auto elapsed = instant_of(clock_moment(clock)) - instant_of(step.to);
-  Moment back = moment_of(instant_of(step.from) + elapsed);
-  clock.set_clock_date(back.date.date_text());
-  clock.set_clock_time(back.time.time_text());
+  set_moment(clock, moment_of(instant_of(step.from) + elapsed));
 }
 
 void record_clock_step(Clock& clock, ErrorPath& error_path, const ClockStep& step,

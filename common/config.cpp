@@ -120,6 +120,13 @@ std::string whole_text(InputFile& file) {
   return text;
 }
 
+// The configuration file's bytes, read whole.
+std::string stored_bytes(FileSystem& files, std::string_view config_dir) {
+  std::unique_ptr<InputFile> file =
+      files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
+  return whole_text(*file);
+}
+
 }  // namespace
 
 std::string find_config_dir(System& system) {
@@ -146,16 +153,12 @@ ConfigFile read_config(InputFile& file) {
 }
 
 ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
-  std::unique_ptr<InputFile> file =
-      files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-  return read_config(*file);
+  return read_config_text(stored_bytes(files, config_dir));
 }
 
 bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
   try {
-    std::unique_ptr<InputFile> file =
-        files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-    return whole_text(*file) != config.stored_text;
+    return stored_bytes(files, config_dir) != config.stored_text;
   } catch (const OperationFailed&) {
     return true;
   }
@@ -163,9 +166,7 @@ bool config_changed(FileSystem& files, std::string_view config_dir, const Config
 
 const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir,
                                      const ConfigFile& in_use) {
-  std::unique_ptr<InputFile> file =
-      files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-  std::string text = whole_text(*file);
+  std::string text = stored_bytes(files, config_dir);
   if (have_read_ && text == config_.stored_text) return config_;
   if (text == in_use.stored_text && reads_back(in_use) && written_as(in_use, text)) {
     config_ = as_read_back(in_use);

@@ -66,11 +66,6 @@ std::optional<Moment> minute_step(const Moment& moment, Direction direction) {
                                          : previous_minute(moment, true, tool_calendar);
 }
 
-void set_clock_moment(ToolState& state, const Moment& moment) {
-  state.os.clock.set_clock_date(moment.date.date_text());
-  state.os.clock.set_clock_time(moment.time.time_text());
-}
-
 void save_step_record(ToolState& state, const ClockStep& step) {
   record_clock_step(state.os.clock, state.error_path, step,
                     [&state] { save_config(state.os.files, state.config_dir, state.config); });

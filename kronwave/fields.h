@@ -40,10 +40,6 @@ enum class Direction { forward, back };
 std::optional<Moment> hour_step(const Moment& moment, Direction direction);
 std::optional<Moment> minute_step(const Moment& moment, Direction direction);
 
-// Sets the clock to a moment worked out in full beforehand. The date goes
-// first, so that a date the clock refuses leaves the clock as it was.
-void set_clock_moment(ToolState& state, const Moment& moment);
-
 // Saves the configuration that records a clock step; when the rewrite fails,
 // the step is taken back before the error path in force runs.
 void save_step_record(ToolState& state, const ClockStep& step);

@@ -76,7 +76,7 @@ bool guard_is_on(const ConfigFile& config) {
 Moment shift_clock_hour(ToolState& state, Direction direction, const Moment& as_read) {
   std::optional<Moment> shifted = hour_step(as_read, direction);
   if (!shifted) step_refused(state);
-  set_clock_moment(state, *shifted);
+  set_moment(state.os.clock, *shifted);
   return *shifted;
 }
 

@@ -159,7 +159,7 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
               take_zone_off(moved, *old_offset) && put_zone_on(moved, new_zone->offset) &&
               (!summer_hour_off || take_steps(moved, 1, hour_step, Direction::forward));
   if (!done) step_refused(state);
-  if (moved != as_read) set_clock_moment(state, moved);
+  if (moved != as_read) set_moment(state.os.clock, moved);
 
   std::string new_display = new_zone->text == ZERO_ZONE ? std::string(UTC) : new_zone->text;
   console.print_line(std::string(NEW_DATE_LABEL) + state.os.clock.clock_date_text());

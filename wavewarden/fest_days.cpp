@@ -39,9 +39,8 @@ constexpr std::string_view TOO_MANY_ITEMS = "Limits 25 titels for days.!";
 constexpr std::string_view INVALID_DATE_TYPE = "Error: Invalid type in your Kronwave.cfg";
 
 // The item's date month first, as the clock gives it.
-std::string event_date(GuardState& state, std::string_view item) {
+std::string event_date(GuardState& state, std::string_view date_type, std::string_view item) {
   std::string_view date = chars_at(item, DATE_AT, DATE_WIDTH);
-  std::string date_type = config_value(state.config, LINE_DATE_TYPE);
   if (date_type == MONTH_FIRST) return std::string(date);
   if (date_type != DAY_FIRST) end_with(state, INVALID_DATE_TYPE);
   return std::string(chars_at(date, 4, 2)) + "-" + std::string(chars_at(date, 1, 2)) + "-" +
@@ -91,6 +90,7 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
   if (state.share_mode) file->lock_file();
   ItemReader reader(*file);
   std::string today = state.os.clock.clock_date_text();
+  std::string date_type = config_value(state.config, LINE_DATE_TYPE);
   int limit = FIRST_ITEM_LIMIT;
   for (int n = 1; n <= ITEMS_READ; ++n) {
     std::optional<std::string> item = reader.next_item();
@@ -100,7 +100,7 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
       ++limit;
       continue;
     }
-    if (today == event_date(state, *item)) {
+    if (today == event_date(state, date_type, *item)) {
       perform_event(state, char_at(*item, TYPE_AT), chars_at(*item, TEXT_AT));
     }
   }

@@ -79,23 +79,16 @@ void change_clock(GuardState& state, bool forward, std::string_view message,
       forward ? next_hour(now, true, guard_calendar) : previous_hour(now, true, guard_calendar);
   if (!moved) end_with(state, STEP_REFUSED);
 
-  clock.set_clock_date(moved->date.date_text());
-  clock.set_clock_time(moved->time.time_text());
+  set_moment(clock, *moved);
   set_config_line(state.config, LINE_CLOCK_TYPE, new_type);
-  // A rewrite that fails takes the step back, so no run moves the clock
-  // without recording it.
-  auto save_step_record = [&state, step = ClockStep{now, *moved}] {
-    record_clock_step(state.os.clock, state.error_path, step,
-                      [&state] { save_config(state.os.files, state.config_dir, state.config); });
-  };
-  if (!try_log(state, message)) {
-    // The clock has moved: its new type is recorded all the same, or every
-    // later run would move it once more.
-    save_step_record();
-    on_log_not_written(state);
-  }
-  state.os.console.print_line(message);
-  save_step_record();
+  // The clock has moved: its new type is recorded even when the log cannot
+  // be written, or every later run would move it once more.
+  bool logged = try_log(state, message);
+  if (logged) state.os.console.print_line(message);
+  // A rewrite that fails takes the step back.
+  record_clock_step(clock, state.error_path, ClockStep{now, *moved},
+                    [&state] { save_config(state.os.files, state.config_dir, state.config); });
+  if (!logged) on_log_not_written(state);
 }
 
 void change_to_summer(GuardState& state) {

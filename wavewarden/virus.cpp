@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/calendar.h"
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
@@ -65,9 +66,10 @@ bool scanner_due_today(GuardState& state) {
   if (state.record_scan) return false;
   std::string today = state.os.clock.clock_date_text();
   if (today == config_value(state.config, LINE_LATEST_DATE)) return false;
-  int weekday = weekday_number(static_cast<int>(text_value(chars_at(today, 4, 2))),
-                               static_cast<int>(text_value(chars_at(today, 1, 2))),
-                               static_cast<int>(text_value(chars_at(today, 7, 4))));
+  DateFields date = DateFields::from_date_text(today);
+  int weekday = weekday_number(static_cast<int>(text_value(date.day)),
+                               static_cast<int>(text_value(date.month)),
+                               static_cast<int>(text_value(date.year)));
   return std::find(state.scan_days.begin(), state.scan_days.end(), weekday) !=
          state.scan_days.end();
 }
