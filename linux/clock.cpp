@@ -90,11 +90,7 @@ bool read_clock_text(const std::string& path, std::string& text) {
   }
   LinuxInputFile file(fd, path);
   try {
-    while (text.size() < CLOCK_FILE_MOST_BYTES && text.find('\n') == std::string::npos) {
-      std::string_view chunk = file.read_chunk();
-      if (chunk.empty()) break;
-      text.append(chunk.substr(0, CLOCK_FILE_MOST_BYTES - text.size()));
-    }
+    text = read_at_most(file, CLOCK_FILE_MOST_BYTES);
   } catch (const OperationFailed& error) {
     throw PlatformError(error.what());
   }

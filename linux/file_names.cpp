@@ -79,8 +79,11 @@ std::string resolve_file_name(std::string_view name) {
     std::size_t last_slash = slashed.rfind('/');
     if (last_slash != std::string::npos && last_slash > 0) {
       std::string directory = slashed.substr(0, last_slash);
-      if (entry_exists(directory))
-        return with_component(directory, std::string_view(slashed).substr(last_slash + 1));
+      if (entry_exists(directory)) {
+        auto other =
+            entry_ignoring_case(directory, std::string_view(slashed).substr(last_slash + 1));
+        return other ? joined(directory, *other) : slashed;
+      }
     }
   }
   std::string resolved = !slashed.empty() && slashed.front() == '/' ? "/" : "";

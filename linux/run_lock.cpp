@@ -2,34 +2,24 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "linux/file_names.h"
+#include "linux/files.h"
 
 namespace kw {
 
 namespace {
 
-constexpr mode_t LOCK_FILE_MODE = 0666;
-// Never a link, never a wait on a FIFO; the descriptor is no command's.
-constexpr int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
 // The lock file, created when missing; -1 when it cannot be opened for
-// writing or is not a regular file. A user who may not write it (nor, as a
-// rule, the configuration beside it) so cannot hold up the other runs.
+// writing or is not a regular file (never a link, a FIFO or a device). A user
+// who may not write it (nor, as a rule, the configuration beside it) so
+// cannot hold up the other runs.
 int open_lock_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | OPEN_FLAGS, LOCK_FILE_MODE);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return open_regular_file(path, O_RDWR | O_CREAT | O_NOFOLLOW);
 }
 
 void lock_waiting(int fd, int operation) {

@@ -86,8 +86,9 @@ void LinuxSystem::run_command(std::string_view line) {
     show_file(*name);
     return;
   }
-  if (closing_scratch_redirection(rest)) {
-    run_command_into_scratch_file(rest);
+  if (auto at = closing_scratch_redirection(rest)) {
+    std::string path = resolve_file_name(SCRATCH_FILE);
+    ::close(run_into_scratch_file(rest.substr(0, *at), path));
     return;
   }
   run_shell(with_checked_scratch_file(rest), output_fd_);
@@ -95,10 +96,15 @@ void LinuxSystem::run_command(std::string_view line) {
 
 std::unique_ptr<InputFile> LinuxSystem::run_command_into_scratch_file(std::string_view line) {
   std::string_view rest = without_interpreter_prefixes(line);
-  std::string command(rest.substr(0, closing_scratch_redirection(rest).value_or(rest.size())));
+  std::string path = resolve_file_name(SCRATCH_FILE);
+  int fd = run_into_scratch_file(
+      rest.substr(0, closing_scratch_redirection(rest).value_or(rest.size())), path);
+  return std::make_unique<LinuxInputFile>(fd, path);
+}
+
+int LinuxSystem::run_into_scratch_file(std::string_view command, const std::string& path) {
   // Opened here rather than by the shell, so that no symbolic link swapped in
   // between a test and the open can ever be written through.
-  std::string path = resolve_file_name(SCRATCH_FILE);
   int fd = open_regular_file(path, O_RDWR | O_CREAT | O_NOFOLLOW);
   if (fd < 0) fail_operation("cannot open", path, errno);
   try {
@@ -108,7 +114,7 @@ std::unique_ptr<InputFile> LinuxSystem::run_command_into_scratch_file(std::strin
     ::close(fd);
     throw;
   }
-  return std::make_unique<LinuxInputFile>(fd, path);
+  return fd;
 }
 
 void LinuxSystem::show_file(std::string_view name) {

@@ -22,6 +22,7 @@ class LinuxSystem : public System {
 
  private:
   void show_file(std::string_view name);
+  int run_into_scratch_file(std::string_view command, const std::string& path);
   // Runs the line through the shell with `output_fd` as its standard output.
   void run_shell(const std::string& line, int output_fd);
 
