@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "common/items.h"
 
 namespace kw::year_line {
 
@@ -21,5 +25,12 @@ inline constexpr std::size_t LINE_LENGTH = AUTUMN_HOUR_AT + FIELD_WIDTH - 1;
 
 inline constexpr std::string_view COMMENT_MARK = ";";
 inline constexpr std::string_view HEADING_MARK = "YE";
+
+bool is_comment_or_heading(std::string_view item);
+
+// Where the year line stands: the first item that is neither a comment nor a
+// heading, among the first ten; nothing when there is none among them. A
+// file whose items end first fails with OperationFailed.
+std::optional<std::string> first_year_item(ItemReader& reader);
 
 }  // namespace kw::year_line

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "common/error_path.h"
 #include "common/items.h"
 #include "common/text.h"
 #include "common/year_line.h"
@@ -25,8 +26,6 @@ using namespace kw::year_line;
 
 constexpr const char* LINE_END = "\r\n";
 constexpr const char* HEADING = "YEAR  SM    SD    AM     AD   SH AH";
-// The guard reads at most this many items looking for the year line.
-constexpr int ITEMS_READ = 10;
 constexpr mode_t NEW_FILE_MODE = 0666;
 
 std::string two_digits(int value) {
@@ -49,17 +48,15 @@ std::string system_reason() {
   throw Refusal(EXIT_USAGE, std::string("cannot ") + doing + " " + path + ": " + reason);
 }
 
-// The first item that is neither a comment nor a heading, as the guard
-// looks for its year line: among the first items of the file.
+// The item where the guard looks for its year line; nothing where the file
+// ends before it.
 std::optional<std::string> first_year_line(const std::string& file_text) {
   ItemReader reader(file_text);
-  for (int i = 1; i <= ITEMS_READ; ++i) {
-    std::optional<std::string> item = reader.next_item();
-    if (!item) return std::nullopt;
-    if (item->starts_with(COMMENT_MARK) || item->starts_with(HEADING_MARK)) continue;
-    return item;
+  try {
+    return first_year_item(reader);
+  } catch (const OperationFailed&) {
+    return std::nullopt;
   }
-  return std::nullopt;
 }
 
 std::string field(std::string_view line, std::size_t at) {

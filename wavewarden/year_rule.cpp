@@ -17,13 +17,6 @@ constexpr std::string_view NO_RULE_1 =
     "Kronwave can't change summertime or wintertime in your time";
 constexpr std::string_view NO_RULE_2 = "You must change new config for new year!";
 
-constexpr std::string_view COMMENT_MARK = ";";
-constexpr std::string_view HEADING_MARK = "YE";
-constexpr int ITEMS_READ = 10;
-// The year line must come before this item, counting each comment or heading
-// before it once more.
-constexpr int FIRST_ITEM_LIMIT = 2;
-
 constexpr double MONTH_LIMIT = 13;
 constexpr double DAY_LIMIT = 32;
 constexpr double FIRST_MONTH = 1;
@@ -139,25 +132,13 @@ ChangeDecision southern_due(char clock_type, const YearRule& rule, const SwitchM
   return decided(summer_not_ended || summer_begun);
 }
 
-bool is_comment_or_heading(std::string_view item) {
-  return item.starts_with(COMMENT_MARK) || item.starts_with(HEADING_MARK);
-}
-
-// The year line among the first items, or nothing when the search gives up.
+// This year's line where the guard looks for it, or nothing when the search
+// gives up.
 std::optional<std::string> search_year_line(InputFile& file, std::string_view year) {
   ItemReader reader(file);
-  int limit = FIRST_ITEM_LIMIT;
-  for (int i = 1; i <= ITEMS_READ; ++i) {
-    if (i == limit) return std::nullopt;
-    std::optional<std::string> item = reader.next_item();
-    if (!item) throw OperationFailed("the event file ends before the year line");
-    if (is_comment_or_heading(*item)) {
-      ++limit;
-    } else if (first_chars(*item, YEAR_WIDTH) == year) {
-      return item;
-    }
-  }
-  return std::nullopt;
+  std::optional<std::string> item = year_line::first_year_item(reader);
+  if (!item || first_chars(*item, YEAR_WIDTH) != year) return std::nullopt;
+  return item;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -52,9 +51,6 @@ std::string read_text(const std::string& path) {
 class Machine {
  public:
   Machine(const SimulatedZone& z, date::sys_seconds start) : zone_(date::locate_zone(z.zone)) {
-    date::sys_days year_start = date::sys_days{date::year{z.year} / 1 / 1};
-    summer_offset_ = std::max(zone_->get_info(year_start).offset,
-                              zone_->get_info(year_start + date::days{182}).offset);
     MakerRun made =
         run_maker(sandbox_, {"-o", "$ROOT/cfg/Kronwave.krw", z.zone, std::to_string(z.year)});
     EXPECT_EQ(made.status, 0) << made.err;
@@ -110,7 +106,6 @@ class Machine {
   e2e::Sandbox sandbox_;
   e2e::Case boot_;
   date::sys_seconds now_;
-  seconds summer_offset_;
 };
 
 // The instants at which the zone's offset changes in the year.

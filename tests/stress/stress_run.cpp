@@ -96,10 +96,6 @@ void Sandbox::write(const std::string& relative, const std::string& text) const 
   std::ofstream(path(relative), std::ios::binary | std::ios::trunc) << text;
 }
 
-void Sandbox::remove(const std::string& relative) const {
-  std::filesystem::remove(path(relative));
-}
-
 std::set<std::string> Sandbox::names_in(const std::string& relative) const {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path(relative))) {

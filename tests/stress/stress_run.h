@@ -30,7 +30,6 @@ class Sandbox {
   void lay_out(const std::string& config, const std::string& clock_line);
   std::optional<std::string> read(const std::string& relative) const;
   void write(const std::string& relative, const std::string& text) const;
-  void remove(const std::string& relative) const;
   // The names in a directory of the sandbox.
   std::set<std::string> names_in(const std::string& relative) const;
 
