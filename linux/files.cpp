@@ -17,8 +17,6 @@ namespace kw {
 
 namespace {
 
-constexpr mode_t CREATED_FILE_MODE = 0666;
-
 [[noreturn]] void fail(std::string_view what, const std::string& path) {
   fail_operation(what, path, errno);
 }
@@ -34,6 +32,8 @@ void append_through(const std::string& path, std::string_view text) {
   }
 }
 
+}  // namespace
+
 struct flock whole_file_lock(short type) {
   struct flock lock {};
   lock.l_type = type;
@@ -42,8 +42,6 @@ struct flock whole_file_lock(short type) {
   lock.l_len = 0;
   return lock;
 }
-
-}  // namespace
 
 int open_regular_file(const std::string& path, int flags) {
   // A device is never opened at all: its open alone can act on it.

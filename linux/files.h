@@ -2,6 +2,9 @@
 // advisory locks.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +49,12 @@ class LinuxFileSystem : public FileSystem {
   void delete_file(std::string_view name) override;
   bool same_file(std::string_view a, std::string_view b) override;
 };
+
+// The permission bits a file is created with, before the umask.
+inline constexpr mode_t CREATED_FILE_MODE = 0666;
+
+// A lock of the whole file, of `type` (F_RDLCK, F_WRLCK or F_UNLCK).
+struct flock whole_file_lock(short type);
 
 // Opens the file at `path` (already resolved) with `flags`, only when it is
 // a regular file: -1 with errno set otherwise (NOT_A_REGULAR_FILE for

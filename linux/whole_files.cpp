@@ -11,13 +11,13 @@
 #include <cstdlib>
 
 #include "linux/failure.h"
+#include "linux/files.h"
 #include "linux/write_all.h"
 
 namespace kw {
 
 namespace {
 
-constexpr mode_t CREATED_FILE_MODE = 0666;
 // Names of the files that are being written; one that nobody holds locked
 // was left by a program that was killed. Earlier versions used the second.
 constexpr std::string_view NEW_FILE_PREFIX = ".kw-new-";
@@ -56,9 +56,7 @@ void sync_directory(const std::string& directory) {
 }
 
 bool lock_whole_file(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
+  struct flock lock = whole_file_lock(F_WRLCK);
   return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
