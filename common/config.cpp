@@ -2,6 +2,7 @@
 
 #include "common/error_path.h"
 #include "common/items.h"
+#include "common/run_lock.h"
 #include "common/text.h"
 
 namespace kw {
@@ -66,24 +67,6 @@ bool reads_back(const ConfigFile& config) {
     if (n != LINE_VERSION && !line_reads_back(config.line(n))) return false;
   }
   return true;
-}
-
-// Whether config_text(config) is `text`: the lines that were saved as it.
-bool written_as(const ConfigFile& config, std::string_view text) {
-  constexpr std::string_view LINE_END = "\r\n";
-  for (int n = 1; n <= CONFIG_LINES; ++n) {
-    std::string_view line = config.line(n);
-    if (n == LINE_VERSION) {
-      if (!text.starts_with(key_field(n))) return false;
-      text.remove_prefix(key_field(n).size());
-      line = CONFIG_VERSION;
-    }
-    if (!text.starts_with(line)) return false;
-    text.remove_prefix(line.size());
-    if (!text.starts_with(LINE_END)) return false;
-    text.remove_prefix(LINE_END.size());
-  }
-  return text.empty();
 }
 
 // The lines that reading config_text(config) gives when every line reads
@@ -156,6 +139,14 @@ ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
   return read_config_text(stored_bytes(files, config_dir));
 }
 
+bool wait_unlocked(Platform& os, std::string_view config_dir, const ConfigFile& config,
+                   const std::function<void()>& wait) {
+  os.run_lock.release();
+  wait();
+  os.run_lock.take(run_lock_path(config_dir));
+  return config_changed(os.files, config_dir, config);
+}
+
 bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
   try {
     return stored_bytes(files, config_dir) != config.stored_text;
@@ -168,7 +159,7 @@ const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_
                                      const ConfigFile& in_use) {
   std::string text = stored_bytes(files, config_dir);
   if (have_read_ && text == config_.stored_text) return config_;
-  if (text == in_use.stored_text && reads_back(in_use) && written_as(in_use, text)) {
+  if (text == in_use.stored_text && reads_back(in_use) && config_text(in_use) == text) {
     config_ = as_read_back(in_use);
     config_.stored_text = std::move(text);
   } else {
@@ -223,12 +214,7 @@ void set_config_line_own_value(ConfigFile& config, int n) {
 }
 
 std::string config_text(const ConfigFile& config) {
-  constexpr std::string_view LINE_END = "\r\n";
-  std::size_t size = 0;
-  for (const std::string& line : config.lines) size += line.size() + LINE_END.size();
-  size += key_field(LINE_VERSION).size() + CONFIG_VERSION.size();
   std::string text;
-  text.reserve(size);
   for (int n = 1; n <= CONFIG_LINES; ++n) {
     if (n == LINE_VERSION) {
       text += key_field(n);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ ConfigFile load_config(FileSystem& files, std::string_view config_dir);
 // Whether the file's bytes differ from those `config` was last read from or
 // written as; a file that cannot be read counts as changed.
 bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config);
+
+// Lets the run lock go for `wait`, takes it again, and tells whether the
+// configuration changed meanwhile (config_changed).
+bool wait_unlocked(Platform& os, std::string_view config_dir, const ConfigFile& config,
+                   const std::function<void()>& wait);
 
 // Reads a configuration text (the reading rules of load_config).
 ConfigFile read_config_text(std::string_view text);

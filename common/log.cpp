@@ -7,8 +7,6 @@ namespace kw {
 
 namespace {
 
-constexpr std::string_view LINE_END = "\r\n";
-
 std::string entry_line(std::string_view date_part, Clock& clock, std::string_view message) {
   return std::string(date_part) + " " + clock.clock_time_text() + " " + std::string(message) +
          std::string(LINE_END);

@@ -7,6 +7,9 @@
 
 namespace kw {
 
+// The line end of every text file the programs write.
+inline constexpr std::string_view LINE_END = "\r\n";
+
 // The number at the start of a text: leading blanks skipped, an optional
 // sign, digits with an optional decimal point; no digits give 0.
 double text_value(std::string_view text);

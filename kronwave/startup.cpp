@@ -92,10 +92,7 @@ void on_config_damaged(ToolState& state) {
 }
 
 bool unlocked_wait(ToolState& state, const std::function<void()>& wait) {
-  state.os.run_lock.release();
-  wait();
-  state.os.run_lock.take(run_lock_path(state.config_dir));
-  return config_changed(state.os.files, state.config_dir, state.config);
+  return wait_unlocked(state.os, state.config_dir, state.config, wait);
 }
 
 Key wait_for_key(ToolState& state) {

@@ -24,7 +24,6 @@ namespace {
 
 using namespace kw::year_line;
 
-constexpr const char* LINE_END = "\r\n";
 constexpr const char* HEADING = "YEAR  SM    SD    AM     AD   SH AH";
 constexpr mode_t NEW_FILE_MODE = 0666;
 
@@ -96,8 +95,9 @@ std::string year_line_text(int year, const YearChanges& changes) {
 
 std::string event_file_text(const std::string& zone, int year, const YearChanges& changes) {
   // No comma in the comment: a comma would end the item early.
+  std::string line_end(LINE_END);
   return "; Kronwave.krw for " + zone + " " + std::to_string(year) + " from the tz database" +
-         LINE_END + HEADING + LINE_END + year_line_text(year, changes) + LINE_END;
+         line_end + HEADING + line_end + year_line_text(year, changes) + line_end;
 }
 
 void write_file_whole(const std::string& path, const std::string& text) {

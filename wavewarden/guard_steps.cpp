@@ -16,10 +16,7 @@ void reload_config(GuardState& state) {
 }
 
 bool unlocked_wait(GuardState& state, const std::function<void()>& wait) {
-  state.os.run_lock.release();
-  wait();
-  state.os.run_lock.take(run_lock_path(state.config_dir));
-  if (!config_changed(state.os.files, state.config_dir, state.config)) return false;
+  if (!wait_unlocked(state.os, state.config_dir, state.config, wait)) return false;
   ErrorPath in_force = state.error_path;
   reload_config(state);
   state.error_path = in_force;
