@@ -22,7 +22,6 @@ namespace {
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
 constexpr int TM_BASE_YEAR = 1900;
-constexpr std::string_view CLOCK_FILE_FORMS = "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"";
 
 struct timespec system_now() {
   struct timespec now {};

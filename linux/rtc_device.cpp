@@ -1,0 +1,135 @@
+#include "linux/rtc_device.h"
+
+#include <fcntl.h>
+#include <linux/rtc.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "linux/failure.h"
+
+namespace kw {
+
+namespace {
+
+constexpr const char* USUAL_DEVICE = "/dev/rtc";
+constexpr const char* FIRST_NUMBERED_DEVICE = "/dev/rtc0";
+constexpr std::string_view USUAL_DEVICES = "/dev/rtc or /dev/rtc0";
+constexpr std::string_view NOT_AN_RTC = "not an RTC";
+constexpr std::string_view CANNOT_READ = "cannot read";
+constexpr std::string_view CANNOT_SET = "cannot set";
+constexpr int TM_BASE_YEAR = 1900;
+// A busy device (another program has it open) is tried again this long.
+constexpr std::chrono::seconds BUSY_DEVICE_PATIENCE{1};
+constexpr std::chrono::milliseconds BUSY_DEVICE_PAUSE{20};
+
+std::string rtc_named(std::string_view path) {
+  return "the RTC " + std::string(path);
+}
+
+// Never waits for a writer (a FIFO named as the device) and never becomes
+// the controlling terminal; the RTC calls do not block either way.
+int open_for_ioctl(const char* path) {
+  return ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+ClockInstant instant_of(const struct rtc_time& fields) {
+  ClockInstant instant;
+  instant.date = {fields.tm_year + TM_BASE_YEAR, fields.tm_mon + 1, fields.tm_mday};
+  instant.time = {fields.tm_hour, fields.tm_min, fields.tm_sec};
+  return instant;
+}
+
+// The weekday and the day of the year are filled in as well: some RTCs keep
+// them.
+struct rtc_time rtc_fields_of(const ClockInstant& instant) {
+  struct tm calendar {};
+  calendar.tm_year = instant.date.year - TM_BASE_YEAR;
+  calendar.tm_mon = instant.date.month - 1;
+  calendar.tm_mday = instant.date.day;
+  calendar.tm_hour = instant.time.hour;
+  calendar.tm_min = instant.time.minute;
+  calendar.tm_sec = instant.time.second;
+  (void)::timegm(&calendar);
+  struct rtc_time fields {};
+  fields.tm_sec = instant.time.second;
+  fields.tm_min = instant.time.minute;
+  fields.tm_hour = instant.time.hour;
+  fields.tm_mday = instant.date.day;
+  fields.tm_mon = instant.date.month - 1;
+  fields.tm_year = instant.date.year - TM_BASE_YEAR;
+  fields.tm_wday = calendar.tm_wday;
+  fields.tm_yday = calendar.tm_yday;
+  return fields;
+}
+
+}  // namespace
+
+// An open device, closed when it goes; errno stays as the call left it.
+class RtcDevice::Opened {
+ public:
+  Opened(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~Opened() {
+    int error = errno;
+    ::close(fd_);
+    errno = error;
+  }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+
+  // Makes the call; a failure adds its reason line (a device that does not
+  // know the call is no RTC) and throws OperationFailed.
+  void call(unsigned long request, struct rtc_time* fields, std::string_view what) const {
+    if (::ioctl(fd_, request, fields) == 0) return;
+    bool no_rtc = errno == ENOTTY || errno == EINVAL;
+    fail_operation_because(what, rtc_named(path_), no_rtc ? NOT_AN_RTC : failure_reason(errno));
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+RtcDevice::RtcDevice(std::string path) : path_(std::move(path)) {}
+
+std::string RtcDevice::name() const {
+  return rtc_named(path_.empty() ? USUAL_DEVICES : std::string_view(path_));
+}
+
+// Opens the device named, or the usual one; a busy device is tried again for
+// up to a second.
+RtcDevice::Opened RtcDevice::open_device(std::string_view what) const {
+  auto give_up_at = std::chrono::steady_clock::now() + BUSY_DEVICE_PATIENCE;
+  for (;;) {
+    const char* path = path_.empty() ? USUAL_DEVICE : path_.c_str();
+    int fd = open_for_ioctl(path);
+    if (fd < 0 && errno == ENOENT && path_.empty()) {
+      path = FIRST_NUMBERED_DEVICE;
+      fd = open_for_ioctl(path);
+    }
+    if (fd >= 0) return Opened(fd, path);
+    if (errno != EBUSY || std::chrono::steady_clock::now() >= give_up_at) {
+      // Where neither usual device exists, the message names both.
+      std::string device = errno == ENOENT ? name() : rtc_named(path);
+      fail_operation_because(what, device, failure_reason(errno));
+    }
+    std::this_thread::sleep_for(BUSY_DEVICE_PAUSE);
+  }
+}
+
+ClockInstant RtcDevice::read_fields() const {
+  struct rtc_time fields {};
+  open_device(CANNOT_READ).call(RTC_RD_TIME, &fields, CANNOT_READ);
+  return instant_of(fields);
+}
+
+void RtcDevice::set_fields(const ClockInstant& instant) const {
+  struct rtc_time fields = rtc_fields_of(instant);
+  open_device(CANNOT_SET).call(RTC_SET_TIME, &fields, CANNOT_SET);
+}
+
+}  // namespace kw
