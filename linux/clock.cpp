@@ -123,8 +123,8 @@ bool offset_changes_within_year(time_t instant) {
   return false;
 }
 
-// TZ as set, or else the zone that /etc/localtime links to (the file's own
-// name when it is no link into a zone directory).
+}  // namespace
+
 std::string local_zone_name() {
   if (const char* tz = std::getenv("TZ")) return tz;
   char target[PATH_MAX];
@@ -138,6 +138,8 @@ std::string local_zone_name() {
 std::string zone_keeping_summer_time_at(time_t instant) {
   return offset_changes_within_year(instant) ? local_zone_name() : std::string();
 }
+
+namespace {
 
 // The file is replaced whole, so a program killed meanwhile leaves the old
 // instant or the new one, never an empty file.

@@ -11,7 +11,6 @@ namespace kw {
 namespace {
 
 constexpr const char* CLOCK_VARIABLE = "KRONWAVE_CLOCK";
-constexpr std::string_view ENVIRONMENT_FILE = "wavewarden.env";
 constexpr std::string_view COMMENT_MARKS = "#;";
 constexpr std::string_view BLANKS = " \t\r";
 constexpr std::string_view QUOTES = "\"'";
@@ -58,7 +57,7 @@ std::string clock_choice_in(std::string_view text) {
 std::string clock_choice(System& system) {
   if (const char* chosen = std::getenv(CLOCK_VARIABLE)) return chosen;
   return clock_choice_in(
-      environment_file_text(find_config_dir(system) + std::string(ENVIRONMENT_FILE)));
+      environment_file_text(find_config_dir(system) + std::string(CLOCK_CHOICE_FILE)));
 }
 
 }  // namespace kw

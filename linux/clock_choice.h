@@ -5,10 +5,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/platform.h"
 
 namespace kw {
+
+// The environment file of the configuration directory that holds the choice.
+inline constexpr std::string_view CLOCK_CHOICE_FILE = "wavewarden.env";
 
 // The choice as make_clock takes it; empty for the system clock. A
 // wavewarden.env that exists but cannot be read fails with its reason line

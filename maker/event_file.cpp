@@ -25,6 +25,8 @@ namespace {
 using namespace kw::year_line;
 
 constexpr const char* HEADING = "YEAR  SM    SD    AM     AD   SH AH";
+// The comment line starts so, followed by the zone, a blank and the year.
+constexpr std::string_view MADE_FOR = "; Kronwave.krw for ";
 constexpr mode_t NEW_FILE_MODE = 0666;
 
 std::string two_digits(int value) {
@@ -45,17 +47,6 @@ std::string system_reason() {
 [[noreturn]] void refuse_file(const char* doing, const std::string& path,
                               const std::string& reason) {
   throw Refusal(EXIT_USAGE, std::string("cannot ") + doing + " " + path + ": " + reason);
-}
-
-// The item where the guard looks for its year line; nothing where the file
-// ends before it.
-std::optional<std::string> first_year_line(const std::string& file_text) {
-  ItemReader reader(file_text);
-  try {
-    return first_year_item(reader);
-  } catch (const OperationFailed&) {
-    return std::nullopt;
-  }
 }
 
 std::string field(std::string_view line, std::size_t at) {
@@ -96,7 +87,7 @@ std::string year_line_text(int year, const YearChanges& changes) {
 std::string event_file_text(const std::string& zone, int year, const YearChanges& changes) {
   // No comma in the comment: a comma would end the item early.
   std::string line_end(LINE_END);
-  return "; Kronwave.krw for " + zone + " " + std::to_string(year) + " from the tz database" +
+  return std::string(MADE_FOR) + zone + " " + std::to_string(year) + " from the tz database" +
          line_end + HEADING + line_end + year_line_text(year, changes) + line_end;
 }
 
@@ -141,13 +132,38 @@ std::string read_file(const std::string& path) {
 std::string year_line_difference(const std::string& file_text, int year,
                                  const YearChanges& changes) {
   std::string wanted = year_line_text(year, changes);
-  std::optional<std::string> found = first_year_line(file_text);
+  std::optional<std::string> found = guard_year_line(file_text);
   std::string year_text = std::to_string(year);
   if (!found || first_chars(*found, YEAR_WIDTH) != year_text) {
     return "no year line for " + year_text + " where the guard looks for it";
   }
   if (same_as_guard_reads(*found, wanted)) return "";
   return "the file gives " + changes_text(*found) + ", the tz database " + changes_text(wanted);
+}
+
+std::optional<std::string> guard_year_line(const std::string& file_text) {
+  ItemReader reader(file_text);
+  try {
+    return first_year_item(reader);
+  } catch (const OperationFailed&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> event_file_zone(const std::string& file_text) {
+  std::optional<std::string> first = ItemReader(file_text).next_item();
+  if (!first || !first->starts_with(MADE_FOR)) return std::nullopt;
+  std::string zone = first->substr(MADE_FOR.size());
+  zone = zone.substr(0, zone.find(' '));
+  if (zone.empty()) return std::nullopt;
+  return zone;
+}
+
+YearLineCheck check_year_line(const std::string& file_text, const std::string& zone, int year) {
+  std::string difference = year_line_difference(file_text, year, find_year_changes(zone, year));
+  std::string zone_year = zone + " " + std::to_string(year);
+  if (difference.empty()) return {true, "matches " + zone_year};
+  return {false, "differs from " + zone_year + ": " + difference};
 }
 
 }  // namespace kw::maker

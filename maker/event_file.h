@@ -3,6 +3,7 @@
 // fixed positions, lines ended by CR LF.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "maker/year_changes.h"
@@ -26,5 +27,25 @@ std::string read_file(const std::string& path);
 // from `changes`, read as the guard reads it; empty when it does not.
 std::string year_line_difference(const std::string& file_text, int year,
                                  const YearChanges& changes);
+
+// The item where the guard looks for its year line; nothing where the file
+// ends before it or holds none among its first items.
+std::optional<std::string> guard_year_line(const std::string& file_text);
+
+// The zone that the comment line of an event file written here (its first
+// line) names; nothing when the file does not start with that line.
+std::optional<std::string> event_file_zone(const std::string& file_text);
+
+// The outcome of comparing a file's year line with the tz database.
+struct YearLineCheck {
+  bool matches = false;
+  // "matches ZONE YEAR" or "differs from ZONE YEAR: reason".
+  std::string text;
+};
+
+// Compares the year line that the guard finds for `year` in `file_text` with
+// `zone`'s changes of that year; throws a Refusal when the zone's year cannot
+// be an event file.
+YearLineCheck check_year_line(const std::string& file_text, const std::string& zone, int year);
 
 }  // namespace kw::maker

@@ -167,16 +167,9 @@ void write_years(const Request& request, int first, int last) {
 }
 
 int check_file(const Request& request, int year) {
-  std::string text = read_file(*request.check);
-  YearChanges changes = find_year_changes(request.zone, year);
-  std::string difference = year_line_difference(text, year, changes);
-  std::string zone_year = request.zone + " " + std::to_string(year);
-  if (difference.empty()) {
-    print(*request.check + ": matches " + zone_year + "\n");
-    return EXIT_DONE;
-  }
-  print(*request.check + ": differs from " + zone_year + ": " + difference + "\n");
-  return EXIT_REFUSED;
+  YearLineCheck check = check_year_line(read_file(*request.check), request.zone, year);
+  print(*request.check + ": " + check.text + "\n");
+  return check.matches ? EXIT_DONE : EXIT_REFUSED;
 }
 
 int run(int argc, char** argv) {

@@ -158,4 +158,21 @@ YearChanges find_year_changes(const std::string& name, int year) {
   return {forward.front(), autumn};
 }
 
+std::optional<ComingChange> next_offset_change(const std::string& name, long long utc_seconds) {
+  const date::time_zone& zone = zone_named(name);
+  date::sys_info info = zone.get_info(date::sys_seconds{seconds{utc_seconds}});
+  for (;;) {
+    date::sys_info next = zone.get_info(info.end);
+    // Past the last change it lists, the database gives the same span again.
+    if (next.begin <= info.begin) return std::nullopt;
+    if (next.offset != info.offset) {
+      OffsetChange change{info.end, info.offset, next.offset};
+      date::local_seconds after{(change.instant + change.after).time_since_epoch()};
+      return ComingChange{clock_text(clock_before(change)), clock_text(after),
+                          change.after > change.before};
+    }
+    info = next;
+  }
+}
+
 }  // namespace kw::maker

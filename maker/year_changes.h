@@ -3,6 +3,7 @@
 // clock shows it just before it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kw::maker {
@@ -24,5 +25,18 @@ struct YearChanges {
 // its year is not one change forward and one back, each one whole hour on a
 // whole hour.
 YearChanges find_year_changes(const std::string& zone, int year);
+
+// The next change of a zone's offset from UTC: the clock as it shows it just
+// before and just after (YYYY-MM-DD HH:MM), and whether it goes forward.
+struct ComingChange {
+  std::string clock_before;
+  std::string clock_after;
+  bool forward = false;
+};
+
+// The first change of `zone`'s offset after `utc_seconds` (since the epoch)
+// that the tz database lists; nothing when it lists none. Throws a Refusal
+// when the zone is unknown.
+std::optional<ComingChange> next_offset_change(const std::string& zone, long long utc_seconds);
 
 }  // namespace kw::maker
