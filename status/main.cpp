@@ -1,0 +1,141 @@
+// kronwave-status: shows the clocks, the zone and the files that kronwave
+// and wavewarden work with, and whether they agree. It only reads: no clock
+// is set and no file is written.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "common/error_path.h"
+#include "linux/kernel_clock.h"
+#include "linux/linux_platform.h"
+#include "linux/system.h"
+#include "status/report.h"
+#include "status/status_state.h"
+#include "status/steps.h"
+
+namespace kw::status {
+
+namespace {
+
+constexpr const char* PROGRAM = "kronwave-status";
+
+constexpr const char* USAGE =
+    "Usage: kronwave-status [OPTION]...\n"
+    "Show the clock that kronwave and wavewarden use, the RTC's fields, the system\n"
+    "clock in UTC and in the time zone, adjtime's mode, the kernel's NTP state, the\n"
+    "clock type of the configuration, the event file and the next change, and\n"
+    "whether they agree. Each point that is wrong is named with its fix.\n"
+    "Nothing is set or written.\n"
+    "\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 everything agrees; 1 something is wrong, or the system clock\n"
+    "cannot be read; 2 bad arguments.\n";
+
+const option OPTIONS[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A command line that cannot be followed.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void usage_error(const std::string& reason) {
+  throw UsageError(reason + " (see " + PROGRAM + " --help)");
+}
+
+// The option that getopt_long could not take: a short one by its letter,
+// which may stand inside a group such as -Vx.
+std::string option_given(char** argv) {
+  std::string word = argv[optind - 1];
+  if (word.starts_with("--")) return word.substr(0, word.find('='));
+  return std::string("-") + static_cast<char>(optopt);
+}
+
+enum class Request { status, help, version };
+
+Request read_command_line(int argc, char** argv) {
+  Request request = Request::status;
+  opterr = 0;
+  int option;
+  while ((option = getopt_long(argc, argv, "hV", OPTIONS, nullptr)) != -1) {
+    switch (option) {
+      case 'h':
+        request = Request::help;
+        break;
+      case 'V':
+        if (request != Request::help) request = Request::version;
+        break;
+      default:
+        if (std::string(argv[optind - 1]).find('=') != std::string::npos) {
+          usage_error("option '" + option_given(argv) + "' takes no argument");
+        }
+        usage_error("unknown option '" + option_given(argv) + "'");
+    }
+  }
+  if (request == Request::status && optind < argc) usage_error("no arguments are taken");
+  return request;
+}
+
+void print(const std::string& text) {
+  std::cout << text << std::flush;
+}
+
+ExitStatus show_status() {
+  LinuxSystem system(0, nullptr, nullptr, STDOUT_FILENO);
+  StatusState state;
+  state.config_dir = find_config_dir(system);
+  state.clock = clock_in_use(system, state.config_dir);
+  state.machine = read_machine_time(*make_kernel_clock(std::getenv("KRONWAVE_SYSTEM_CLOCK")));
+  show_clock(state);
+  show_rtc_fields(state);
+  show_system_clock(state);
+  show_adjtime(state);
+  show_synchronization(state);
+  read_configuration(state);
+  show_clock_type(state);
+  show_event_file(state);
+  show_guard(state);
+  print(state.report.text());
+  return state.report.exit_status();
+}
+
+int run(int argc, char** argv) {
+  switch (read_command_line(argc, argv)) {
+    case Request::help:
+      print(USAGE);
+      return EXIT_AGREES;
+    case Request::version:
+      print(std::string(PROGRAM) + " " + KW_VERSION + "\n");
+      return EXIT_AGREES;
+    case Request::status:
+      break;
+  }
+  return show_status();
+}
+
+}  // namespace
+
+}  // namespace kw::status
+
+int main(int argc, char** argv) {
+  try {
+    return kw::status::run(argc, argv);
+  } catch (const kw::status::UsageError& error) {
+    std::fprintf(stderr, "%s: %s\n", kw::status::PROGRAM, error.what());
+    return kw::status::EXIT_USAGE;
+  } catch (const std::exception& failure) {
+    // The system clock or the choice of clock cannot be read: no view.
+    std::fprintf(stderr, "%s: %s\n", kw::status::PROGRAM, failure.what());
+    return kw::status::EXIT_WRONG;
+  }
+}
