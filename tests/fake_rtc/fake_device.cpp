@@ -20,8 +20,9 @@ namespace {
 
 using namespace std::chrono;
 
-// What RTC_SET_TIME answers when the state or the command line refuses it.
-constexpr int REFUSED_SET_ERROR = EPERM;
+// What RTC_SET_TIME answers when the state or the command line refuses it:
+// the kernel's answer to a caller without the right to set the clock.
+constexpr int REFUSED_SET_ERROR = EACCES;
 constexpr int TM_YEAR_BASE = 1900;
 constexpr int LAST_TM_YEAR = 9999 - TM_YEAR_BASE;
 constexpr int LAST_TM_MONTH = 11;

@@ -6,7 +6,7 @@
 //                                which the fields held; missing: the file's
 //                                modification time
 //   busy N                       the next N opens of the device answer EBUSY
-//   refuse-set                   RTC_SET_TIME answers EPERM
+//   refuse-set                   RTC_SET_TIME answers EACCES
 //
 // The fields advance with real time: fields now = fields + (now - since).
 #pragma once
