@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "common/clock_instant.h"
 #include "common/config.h"
-#include "linux/clock_forms.h"
 #include "linux/kernel_clock.h"
 #include "status/clock_in_use.h"
 #include "status/machine_time.h"

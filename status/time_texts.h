@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "linux/clock_forms.h"
+#include "common/clock_instant.h"
 
 namespace kw::status {
 
