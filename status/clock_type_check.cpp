@@ -62,10 +62,10 @@ void judge_other_type(StatusState& state, char type) {
                     type_text(type) + ", disagrees: the RTC carries " + time_name(other) + " (" +
                         offset_text(offset_of(state.machine.offsets, other)) + ")");
   if (other == civil_type(state.machine)) {
-    state.report.wrong("line 1 says " + std::string(1, type) +
-                       ", but the RTC shows civil time in " + time_name(other) + ": " +
-                       std::string(CORRECTS_LINE_1) + ", or write " + other + " into line 1 of " +
-                       state.config_dir + std::string(CONFIG_FILE_NAME));
+    state.report.wrong("line 1 says " + std::string(1, type) + ", but the RTC shows civil time, " +
+                       time_name(other) + " now: " + std::string(CORRECTS_LINE_1) + ", or write " +
+                       other + " into line 1 of " + state.config_dir +
+                       std::string(CONFIG_FILE_NAME));
     return;
   }
   state.report.wrong("the RTC is an hour off civil time: it carries " + time_name(other) +

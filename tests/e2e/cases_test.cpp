@@ -12,9 +12,6 @@
 
 namespace kw::e2e {
 
-std::string with_lines_replaced(const std::string& text,
-                                const std::vector<std::pair<int, std::string>>& replaced);
-
 namespace {
 
 std::string base_config() {

@@ -10,6 +10,10 @@
 
 namespace kw::e2e {
 
+// A configuration text (CR LF lines) with lines n (from 1) replaced.
+std::string with_lines_replaced(const std::string& text,
+                                const std::vector<std::pair<int, std::string>>& replaced);
+
 struct RunResult {
   std::string stdout_text;
   std::string stderr_text;
