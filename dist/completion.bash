@@ -1,5 +1,6 @@
-# Bash completion for kronwave, wavewarden and kronwave-krw. Installed once
-# under each program's name, so bash-completion loads it for any of them.
+# Bash completion for kronwave, wavewarden, kronwave-krw and kronwave-status.
+# Installed once under each program's name, so bash-completion loads it for
+# any of them.
 
 # Words with a blank or a "?" are offered quoted, as the shell needs them.
 _kronwave_offer_words() {
@@ -65,6 +66,13 @@ _kronwave_krw() {
   compopt -o nospace 2>/dev/null
 }
 
+_kronwave_status() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  [[ $cur == -* ]] && _kronwave_offer_words "$cur" -h --help -V --version
+  return 0
+}
+
 complete -F _kronwave kronwave
 complete -F _wavewarden wavewarden
 complete -F _kronwave_krw kronwave-krw
+complete -F _kronwave_status kronwave-status

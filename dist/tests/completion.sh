@@ -31,6 +31,7 @@ check '' kronwave /H 12
 check '-AC -A' wavewarden -A
 check 'ON OFF' wavewarden O
 check '--through' kronwave-krw --th
+check '--help --version' kronwave-status --
 cd "$(mktemp -d)" && touch NEW26.KRW other.txt
 check 'NEW26.KRW' wavewarden -KRW N
 rm -f NEW26.KRW other.txt

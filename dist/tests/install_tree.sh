@@ -14,9 +14,11 @@ t=$root/usr-tree
 for f in usr/bin/kronwave usr/sbin/wavewarden; do
   [ -x "$t/$f" ] || fail "$f not installed"
 done
-if [ -x "$build/bin/kronwave-krw" ]; then
-  [ -x "$t/usr/bin/kronwave-krw" ] || fail "usr/bin/kronwave-krw not installed"
-fi
+for f in kronwave-krw kronwave-status; do
+  if [ -x "$build/bin/$f" ]; then
+    [ -x "$t/usr/bin/$f" ] && [ -f "$t/usr/share/man/man1/$f.1" ] || fail "usr/bin/$f not installed"
+  fi
+done
 for f in usr/share/man/man1/kronwave.1 usr/share/man/man5/Kronwave.cfg.5 \
   usr/share/man/man8/wavewarden.8 usr/lib/systemd/system/wavewarden.service \
   usr/share/doc/kronwave/LICENSE usr/share/doc/kronwave/README.md \
