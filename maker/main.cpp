@@ -13,6 +13,7 @@
 #include "linux/clock.h"
 #include "maker/event_file.h"
 #include "maker/refusal.h"
+#include "maker/refused_option.h"
 #include "maker/year_changes.h"
 
 namespace kw::maker {
@@ -82,14 +83,6 @@ int year_argument(const std::string& text) {
   return year;
 }
 
-// The option that getopt_long could not take: a short one by its letter,
-// which may stand inside a group such as -Vx.
-std::string option_given(char** argv) {
-  std::string word = argv[optind - 1];
-  if (word.starts_with("--")) return word.substr(0, word.find('='));
-  return std::string("-") + static_cast<char>(optopt);
-}
-
 Request read_command_line(int argc, char** argv) {
   Request request;
   opterr = 0;
@@ -114,13 +107,8 @@ Request read_command_line(int argc, char** argv) {
       case 'V':
         request.version = true;
         break;
-      case ':':
-        usage_error("option '" + option_given(argv) + "' needs an argument");
       default:
-        if (std::string(argv[optind - 1]).find('=') != std::string::npos) {
-          usage_error("option '" + option_given(argv) + "' takes no argument");
-        }
-        usage_error("unknown option '" + option_given(argv) + "'");
+        usage_error(refused_option_reason(option, argv));
     }
   }
   if (request.help || request.version) return request;

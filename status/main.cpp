@@ -14,6 +14,7 @@
 #include "linux/kernel_clock.h"
 #include "linux/linux_platform.h"
 #include "linux/system.h"
+#include "maker/refused_option.h"
 #include "status/report.h"
 #include "status/status_state.h"
 #include "status/steps.h"
@@ -53,14 +54,6 @@ struct UsageError : std::runtime_error {
   throw UsageError(reason + " (see " + PROGRAM + " --help)");
 }
 
-// The option that getopt_long could not take: a short one by its letter,
-// which may stand inside a group such as -Vx.
-std::string option_given(char** argv) {
-  std::string word = argv[optind - 1];
-  if (word.starts_with("--")) return word.substr(0, word.find('='));
-  return std::string("-") + static_cast<char>(optopt);
-}
-
 enum class Request { status, help, version };
 
 Request read_command_line(int argc, char** argv) {
@@ -76,10 +69,7 @@ Request read_command_line(int argc, char** argv) {
         if (request != Request::help) request = Request::version;
         break;
       default:
-        if (std::string(argv[optind - 1]).find('=') != std::string::npos) {
-          usage_error("option '" + option_given(argv) + "' takes no argument");
-        }
-        usage_error("unknown option '" + option_given(argv) + "'");
+        usage_error(maker::refused_option_reason(option, argv));
     }
   }
   if (request == Request::status && optind < argc) usage_error("no arguments are taken");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -59,18 +60,21 @@ const std::string CORRECTS_LINE_1 =
     "wavewarden -A corrects line 1 while the kernel reports the clock synchronised";
 const std::string USUAL_RTC = "the RTC /dev/rtc or /dev/rtc0";
 
-// Amsterdam in July, the RTC clock chosen in the environment: the cases
-// below change one thing each.
+// Amsterdam in July, the RTC clock chosen in the environment, as `changed`
+// leaves it: the cases below change one thing each.
 StatusCase amsterdam(std::string name, std::string rtc_fields, char clock_type, int exit_status,
-                     std::vector<std::string> lines) {
-  return {std::move(name), AMSTERDAM,           JULY_NOON_UTC, std::move(rtc_fields),
-          "LOCAL",         clock_type,          AMSTERDAM,     2026,
-          "rtc",           Choice::environment, exit_status,   std::move(lines)};
+                     std::vector<std::string> lines,
+                     const std::function<void(StatusCase&)>& changed = nullptr) {
+  StatusCase c{std::move(name), AMSTERDAM,           JULY_NOON_UTC, std::move(rtc_fields),
+               "LOCAL",         clock_type,          AMSTERDAM,     2026,
+               "rtc",           Choice::environment, exit_status,   std::move(lines)};
+  if (changed) changed(c);
+  return c;
 }
 
 std::vector<StatusCase> status_cases() {
   std::vector<StatusCase> cases;
-  StatusCase all_agree = amsterdam(
+  cases.push_back(amsterdam(
       "AllAgree", "2026-07-15 14:00:00", 'S', 0,
       {"              Clock: " + USUAL_RTC + " (KRONWAVE_CLOCK=rtc in $ROOT/cfg/wavewarden.env)",
        "     Universal time: 2026-07-15 12:00:00 UTC",
@@ -82,16 +86,13 @@ std::vector<StatusCase> status_cases() {
        "         Event file: " + EVENT_FILE + ": year 2026, made for Europe/Amsterdam",
        "        Event check: matches Europe/Amsterdam 2026",
        "        Next change: 2026-10-25 03:00, back to 02:00, winter time (Europe/Amsterdam)",
-       "     Line 2 (guard): ON"});
-  all_agree.choice = Choice::environment_file;
-  cases.push_back(all_agree);
+       "     Line 2 (guard): ON"},
+      [](StatusCase& c) { c.choice = Choice::environment_file; }));
 
-  StatusCase adjtime_utc =
-      amsterdam("AdjtimeUtc", "2026-07-15 14:00:00", 'S', 1,
-                {"            adjtime: UTC, the RTC read as UTC ($ROOT/adjtime)",
-                 "adjtime says UTC: run timedatectl set-local-rtc 1"});
-  adjtime_utc.adjtime_mode = "UTC";
-  cases.push_back(adjtime_utc);
+  cases.push_back(amsterdam("AdjtimeUtc", "2026-07-15 14:00:00", 'S', 1,
+                            {"            adjtime: UTC, the RTC read as UTC ($ROOT/adjtime)",
+                             "adjtime says UTC: run timedatectl set-local-rtc 1"},
+                            [](StatusCase& c) { c.adjtime_mode = "UTC"; }));
 
   // Line 1 against what the RTC measures, one case for each judgement.
   cases.push_back(amsterdam(
@@ -117,73 +118,71 @@ std::vector<StatusCase> status_cases() {
        "the RTC is +00:10 off civil time: set the RTC to civil time (hwclock --systohc, once "
        "the system clock is right)"}));
 
-  StatusCase other_zone = amsterdam(
+  cases.push_back(amsterdam(
       "EventFileForAnotherZone", "2026-07-15 14:00:00", 'S', 1,
       {"         Event file: " + EVENT_FILE + ": year 2026, made for America/New_York",
        "        Event check: differs from Europe/Amsterdam 2026: the file gives 03-08 02 and "
        "11-01 02, the tz database 03-29 02 and 10-25 03",
        "the event file was made for America/New_York, the zone is Europe/Amsterdam: " +
-           REMAKE_EVENT_FILE});
-  other_zone.event_zone = "America/New_York";
-  cases.push_back(other_zone);
+           REMAKE_EVENT_FILE},
+      [](StatusCase& c) { c.event_zone = "America/New_York"; }));
 
-  StatusCase other_year =
+  cases.push_back(
       amsterdam("EventFileOfAnotherYear", "2026-07-15 14:00:00", 'S', 1,
                 {"         Event file: " + EVENT_FILE + ": year 2025, made for Europe/Amsterdam",
-                 "the event file is for 2025: " + REMAKE_EVENT_FILE});
-  other_year.event_year = 2025;
-  cases.push_back(other_year);
+                 "the event file is for 2025: " + REMAKE_EVENT_FILE},
+                [](StatusCase& c) { c.event_year = 2025; }));
 
-  StatusCase no_summer_time = amsterdam(
+  cases.push_back(amsterdam(
       "ZoneWithoutSummerTime", "2026-07-15 12:00:00", 'W', 1,
       {"          Time zone: UTC (+00:00 all of 2026, no summer time)",
        "        Event check: not made: the zone keeps no summer time",
        "        Next change: none in the tz database for UTC",
        "the zone UTC keeps no summer time in 2026: the guard has no change to make; set the "
-       "machine's zone (timedatectl set-timezone ZONE)"});
-  no_summer_time.zone = "UTC";
-  cases.push_back(no_summer_time);
+       "machine's zone (timedatectl set-timezone ZONE)"},
+      [](StatusCase& c) { c.zone = "UTC"; }));
 
-  StatusCase not_an_rtc = amsterdam(
+  cases.push_back(amsterdam(
       "NotAnRtc", "", 'S', 1,
       {"              Clock: the RTC $ROOT/not-an-rtc (KRONWAVE_CLOCK=rtc:$ROOT/not-an-rtc in "
        "the environment)",
        "         RTC fields: cannot read the RTC $ROOT/not-an-rtc: not an RTC",
        "Line 1 (clock type): S (summer time), not measured: the RTC was not read",
        "cannot read the RTC $ROOT/not-an-rtc: not an RTC: name the RTC's device in "
-       "KRONWAVE_CLOCK=rtc:DEVICE; reading it needs root"});
-  not_an_rtc.clock = "rtc:$ROOT/not-an-rtc";
-  cases.push_back(not_an_rtc);
+       "KRONWAVE_CLOCK=rtc:DEVICE; reading it needs root"},
+      [](StatusCase& c) { c.clock = "rtc:$ROOT/not-an-rtc"; }));
 
   // The system clock setup: civil time in the system clock, read in UTC; the
   // event file gives the zone it names.
-  StatusCase system_clock = amsterdam(
+  cases.push_back(amsterdam(
       "SystemClock", "2026-07-15 14:00:00", 'S', 0,
       {"              Clock: the system clock (the default: no KRONWAVE_CLOCK in the "
        "environment or $ROOT/cfg/wavewarden.env)",
        "         RTC fields: 2026-07-15 14:00:00 (UTC+00:00)",
        "Line 1 (clock type): S (summer time)", "        Event check: matches Europe/Amsterdam 2026",
-       "        Next change: 2026-10-25 03:00, back to 02:00, winter time (Europe/Amsterdam)"});
-  system_clock.zone = "UTC0";
-  system_clock.utc = "2026-07-15 14:00:00";
-  system_clock.adjtime_mode = "UTC";
-  system_clock.choice = Choice::nowhere;
-  cases.push_back(system_clock);
+       "        Next change: 2026-10-25 03:00, back to 02:00, winter time (Europe/Amsterdam)"},
+      [](StatusCase& c) {
+        c.zone = "UTC0";
+        c.utc = "2026-07-15 14:00:00";
+        c.adjtime_mode = "UTC";
+        c.choice = Choice::nowhere;
+      }));
 
+  const StatusCase system_clock = cases.back();
   StatusCase no_rtc = system_clock;
   no_rtc.name = "SystemClockWithoutRtc";
   no_rtc.only_device = "$ROOT/elsewhere";
   no_rtc.lines = {"         RTC fields: cannot read " + USUAL_RTC + ": No such file or directory"};
   cases.push_back(no_rtc);
 
-  StatusCase system_clock_in_zone = system_clock;
-  system_clock_in_zone.name = "SystemClockInZoneWithSummerTime";
-  system_clock_in_zone.zone = AMSTERDAM;
-  system_clock_in_zone.exit_status = 1;
-  system_clock_in_zone.lines = {
+  StatusCase in_zone = system_clock;
+  in_zone.name = "SystemClockInZoneWithSummerTime";
+  in_zone.zone = AMSTERDAM;
+  in_zone.exit_status = 1;
+  in_zone.lines = {
       "The time zone Europe/Amsterdam keeps summer time itself; run with a fixed zone such as "
       "TZ=UTC0; or choose the RTC: KRONWAVE_CLOCK=rtc in $ROOT/cfg/wavewarden.env"};
-  cases.push_back(system_clock_in_zone);
+  cases.push_back(in_zone);
   return cases;
 }
 
