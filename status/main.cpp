@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
   } catch (const kw::status::UsageError& error) {
     std::fprintf(stderr, "%s: %s\n", kw::status::PROGRAM, error.what());
     return kw::status::EXIT_USAGE;
+  } catch (const kw::OperationFailed&) {
+    // wavewarden.env cannot be read: its reason line is out already.
+    return kw::status::EXIT_WRONG;
   } catch (const std::exception& failure) {
     // The system clock or the choice of clock cannot be read: no view.
     std::fprintf(stderr, "%s: %s\n", kw::status::PROGRAM, failure.what());

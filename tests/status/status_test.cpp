@@ -300,6 +300,39 @@ TEST(StatusEventCheck, SaysWhatTheMakersCheckSays) {
   }
 }
 
+// Without the system clock or the choice of clock there is no view: one
+// line on standard error.
+TEST(StatusCannotBeShown, SaysWhyOnStandardError) {
+  struct Unreadable {
+    std::string name;
+    std::string system_clock;  // the system clock file's text
+    bool environment_file_is_a_directory;
+    std::string err;
+  };
+  const std::vector<Unreadable> cases = {
+      {"system clock", "soon\n", false,
+       "kronwave-status: the system clock file $ROOT/system-clock cannot be understood: its first "
+       "line must be \"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"\n"},
+      {"wavewarden.env", JULY_NOON_UTC + "\n", true,
+       "kronwave-status: cannot open $ROOT/cfg/wavewarden.env: not a regular file\n"},
+  };
+  for (const Unreadable& c : cases) {
+    e2e::Sandbox box;
+    box.write("system-clock", c.system_clock);
+    if (c.environment_file_is_a_directory) {
+      std::filesystem::create_directory(box.path("cfg/wavewarden.env"));
+    }
+    e2e::Case run;
+    run.args = {"kronwave-status"};
+    run.env = {"KRONWAVE_SYSTEM_CLOCK=$ROOT/system-clock", "KRONWAVE_ADJTIME=$ROOT/adjtime"};
+    run.env_unset = {"KRONWAVE_CLOCK"};
+    e2e::RunResult result = box.run(run);
+    EXPECT_EQ(WEXITSTATUS(result.wait_status), 1) << c.name;
+    EXPECT_EQ(result.stdout_text, "") << c.name;
+    EXPECT_EQ(result.stderr_text, box.expand(c.err)) << c.name;
+  }
+}
+
 struct UsageCase {
   std::vector<std::string> args;
   int exit_status;
