@@ -200,5 +200,15 @@ INSTANTIATE_TEST_SUITE_P(Southern, BootSimulation,
                                          SimulatedZone{"Africa/Casablanca", 2027}),
                          zone_test_name);
 
+// Summer time ending at midnight, held as hour 24 of the day before, and
+// beginning at midnight (Santiago, Beirut, Cairo) or an hour before it
+// (Nuuk); Cairo 2024 ends it on the last day of October.
+INSTANTIATE_TEST_SUITE_P(Midnight, BootSimulation,
+                         testing::Values(SimulatedZone{"America/Santiago", 2027},
+                                         SimulatedZone{"Asia/Beirut", 2027},
+                                         SimulatedZone{"America/Nuuk", 2027},
+                                         SimulatedZone{"Africa/Cairo", 2024}),
+                         zone_test_name);
+
 }  // namespace
 }  // namespace kw::maker_test

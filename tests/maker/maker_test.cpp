@@ -30,8 +30,10 @@ struct ZdumpChange {
   long step = 0;  // seconds, positive forward
 };
 
+// The lines of the UTC years around `year`, so that a change near the local
+// year's ends is among them.
 std::vector<ZdumpLine> zdump_lines(const std::string& zone, int year) {
-  std::string command = "zdump -v -c " + std::to_string(year) + "," + std::to_string(year + 1) +
+  std::string command = "zdump -v -c " + std::to_string(year - 1) + "," + std::to_string(year + 2) +
                         " " + zone + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::vector<ZdumpLine> lines;
@@ -57,7 +59,31 @@ std::vector<ZdumpLine> zdump_lines(const std::string& zone, int year) {
   return lines;
 }
 
-// The changes whose local time before them falls in `year`.
+// The day and hour of a change as a year line holds it: the clock before
+// the change, except that summer time ending at midnight ends at hour 24 of
+// the day before (and so in the year of that day).
+struct LineChange {
+  int year;
+  int month;
+  int day;
+  int hour;
+};
+
+constexpr int SECONDS_PER_DAY = 24 * 60 * 60;
+constexpr int HOURS_PER_DAY = 24;
+
+LineChange line_change(const ZdumpChange& change) {
+  std::tm before = change.before;
+  int hour = before.tm_hour;
+  if (change.step < 0 && hour == 0) {
+    std::time_t day_before = timegm(&before) - SECONDS_PER_DAY;
+    gmtime_r(&day_before, &before);
+    hour = HOURS_PER_DAY;
+  }
+  return {before.tm_year + 1900, before.tm_mon + 1, before.tm_mday, hour};
+}
+
+// The changes that a year line of `year` holds.
 std::vector<ZdumpChange> zdump_changes(const std::string& zone, int year) {
   std::vector<ZdumpLine> lines = zdump_lines(zone, year);
   std::vector<ZdumpChange> changes;
@@ -66,8 +92,8 @@ std::vector<ZdumpChange> zdump_changes(const std::string& zone, int year) {
     std::tm before = lines[i - 1].local;  // one second before the change
     std::time_t t = timegm(&before) + 1;
     gmtime_r(&t, &before);
-    if (before.tm_year + 1900 == year)
-      changes.push_back({before, lines[i].gmtoff - lines[i - 1].gmtoff});
+    ZdumpChange change{before, lines[i].gmtoff - lines[i - 1].gmtoff};
+    if (line_change(change).year == year) changes.push_back(change);
   }
   return changes;
 }
@@ -79,11 +105,10 @@ std::string two(int value) {
 }
 
 // The year line that zdump's changes give, as the guard's layout puts it.
-std::string zdump_year_line(int year, const ZdumpChange& spring, const ZdumpChange& autumn) {
-  return std::to_string(year) + "  " + two(spring.before.tm_mon + 1) + "    " +
-         two(spring.before.tm_mday) + "    " + two(autumn.before.tm_mon + 1) + "     " +
-         two(autumn.before.tm_mday) + "   " + two(spring.before.tm_hour) + " " +
-         two(autumn.before.tm_hour);
+std::string zdump_year_line(int year, const LineChange& spring, const LineChange& autumn) {
+  return std::to_string(year) + "  " + two(spring.month) + "    " + two(spring.day) + "    " +
+         two(autumn.month) + "     " + two(autumn.day) + "   " + two(spring.hour) + " " +
+         two(autumn.hour);
 }
 
 std::vector<std::string> crlf_lines(const std::string& text) {
@@ -114,10 +139,10 @@ TEST_P(MakerAgainstZdump, WritesTheChangesZdumpShows) {
   const ZoneYear& z = GetParam();
   std::vector<ZdumpChange> changes = zdump_changes(z.zone, z.year);
   ASSERT_EQ(changes.size(), 2u) << "zdump shows no two changes; is tzdata installed?";
-  const ZdumpChange& spring = changes[0].step > 0 ? changes[0] : changes[1];
-  const ZdumpChange& autumn = changes[0].step > 0 ? changes[1] : changes[0];
-  ASSERT_EQ(spring.step, 3600);
-  ASSERT_EQ(autumn.step, -3600);
+  ASSERT_EQ(changes[0].step + changes[1].step, 0);
+  ASSERT_EQ(std::labs(changes[0].step), 3600);
+  LineChange spring = line_change(changes[0].step > 0 ? changes[0] : changes[1]);
+  LineChange autumn = line_change(changes[0].step > 0 ? changes[1] : changes[0]);
 
   e2e::Sandbox sandbox;
   MakerRun run = run_maker(sandbox, {z.zone, std::to_string(z.year)});
@@ -131,12 +156,12 @@ TEST_P(MakerAgainstZdump, WritesTheChangesZdumpShows) {
   EXPECT_EQ(lines[2], zdump_year_line(z.year, spring, autumn));
 
   guard::YearRule rule = guard::YearRule::from_year_line(lines[2]);
-  EXPECT_EQ(rule.spring_month, two(spring.before.tm_mon + 1));
-  EXPECT_EQ(rule.spring_day, two(spring.before.tm_mday));
-  EXPECT_EQ(rule.autumn_month, two(autumn.before.tm_mon + 1));
-  EXPECT_EQ(rule.autumn_day, two(autumn.before.tm_mday));
-  EXPECT_EQ(rule.spring_hour, two(spring.before.tm_hour));
-  EXPECT_EQ(rule.autumn_hour, two(autumn.before.tm_hour));
+  EXPECT_EQ(rule.spring_month, two(spring.month));
+  EXPECT_EQ(rule.spring_day, two(spring.day));
+  EXPECT_EQ(rule.autumn_month, two(autumn.month));
+  EXPECT_EQ(rule.autumn_day, two(autumn.day));
+  EXPECT_EQ(rule.spring_hour, two(spring.hour));
+  EXPECT_EQ(rule.autumn_hour, two(autumn.hour));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ZoneYear{"Pacific/Auckland", 2027}, ZoneYear{"Pacific/Auckland", 2030},
                     // Winter time kept as summer time's negative in the zone
                     // files: the higher offset is still the clock's summer.
-                    ZoneYear{"Europe/Dublin", 2027}, ZoneYear{"Africa/Casablanca", 2027}),
+                    ZoneYear{"Europe/Dublin", 2027}, ZoneYear{"Africa/Casablanca", 2027},
+                    // Summer time ending at midnight, written as hour 24 of
+                    // the day before (Cairo 2024 on 31 October, Dhaka 2009
+                    // on 31 December); summer time beginning at midnight, as
+                    // hour 00.
+                    ZoneYear{"America/Santiago", 2024}, ZoneYear{"America/Santiago", 2027},
+                    ZoneYear{"Asia/Beirut", 2024}, ZoneYear{"Asia/Beirut", 2027},
+                    ZoneYear{"America/Nuuk", 2024}, ZoneYear{"America/Nuuk", 2037},
+                    ZoneYear{"Africa/Cairo", 2024}, ZoneYear{"Africa/Cairo", 2027},
+                    ZoneYear{"America/Asuncion", 2010}, ZoneYear{"Asia/Dhaka", 2009}),
     [](const testing::TestParamInfo<ZoneYear>& param_info) {
       std::string name =
           std::string(param_info.param.zone) + "_" + std::to_string(param_info.param.year);
@@ -163,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What zdump shows for the refused years, so that each refusal is checked
 // against the system's own view of the zone.
-enum class ZdumpShows { no_change, half_hour, one_change, midnight_back };
+enum class ZdumpShows { no_change, half_hour, one_change };
 
 struct RefusedYear {
   const char* zone;
@@ -192,12 +226,6 @@ TEST_P(RefusedZoneYears, RefuseWithOneLineAndStatus1) {
     case ZdumpShows::one_change:
       EXPECT_EQ(changes.size(), 1u);
       break;
-    case ZdumpShows::midnight_back: {
-      ASSERT_EQ(changes.size(), 2u);
-      const ZdumpChange& back = changes[0].step < 0 ? changes[0] : changes[1];
-      EXPECT_EQ(back.before.tm_hour, 0);
-      break;
-    }
   }
   e2e::Sandbox sandbox;
   MakerRun run = run_maker(sandbox, {r.zone, std::to_string(r.year)});
@@ -220,10 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "steps one whole hour"},
         RefusedYear{"America/Sao_Paulo", 2019, ZdumpShows::one_change,
                     "America/Sao_Paulo changes its clock forward 0 and back 1 times in 2019; an "
-                    "event file holds one each way"},
-        RefusedYear{"America/Asuncion", 2010, ZdumpShows::midnight_back,
-                    "America/Asuncion changes back to winter time at midnight in 2010, which an "
-                    "event file cannot hold"}));
+                    "event file holds one each way"}));
 
 struct BadCall {
   std::vector<std::string> args;

@@ -169,6 +169,37 @@ TEST(ChangeDue, WhichLinesAreSouthern) {
   }
 }
 
+// Summer time ending at midnight ends at hour 24 of the day before; summer
+// time beginning at midnight begins at hour 00. Beirut 2027 from 28 March
+// 00 to 30 October 24, Santiago 2027 (southern) from 5 September 00 to
+// 3 April 24.
+TEST(ChangeDue, ChangesAtMidnight) {
+  using enum ChangeDecision;
+  const char* beirut = "2027  03    28    10     30   00 24";
+  const char* santiago = "2027  09    05    04     03   00 24";
+  struct Row {
+    const char* line;
+    char type;
+    SwitchMoment moment;
+    ChangeDecision expected;
+  } rows[] = {
+      {beirut, 'W', at(3, 27, 23), no_change},  {beirut, 'W', at(3, 28, 0), change},
+      {beirut, 'S', at(3, 28, 0), change},      {beirut, 'S', at(3, 28, 1), no_change},
+      {beirut, 'S', at(10, 30, 23), no_change}, {beirut, 'S', at(10, 31, 0), change},
+      {beirut, 'W', at(10, 30, 22), change},    {beirut, 'W', at(10, 30, 23), no_change},
+      {beirut, 'W', at(10, 31, 0), no_change},  {santiago, 'S', at(4, 3, 23), no_change},
+      {santiago, 'S', at(4, 4, 0), change},     {santiago, 'W', at(4, 3, 22), change},
+      {santiago, 'W', at(4, 3, 23), no_change}, {santiago, 'W', at(9, 4, 23), no_change},
+      {santiago, 'W', at(9, 5, 0), change},     {santiago, 'S', at(9, 5, 0), change},
+      {santiago, 'S', at(9, 5, 1), no_change},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(change_due(row.type, YearRule::from_year_line(row.line), row.moment), row.expected)
+        << row.line << " " << row.type << " " << row.moment.month << "-" << row.moment.day_text
+        << " " << row.moment.hour;
+  }
+}
+
 TEST(ControlWindow, HalfDaysRoundHalvesToEven) {
   struct Row {
     double days;
