@@ -1,7 +1,10 @@
 // kronwave-krw against zdump of the same system, its refusals, --check,
 // --output and --through.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -348,6 +351,21 @@ TEST(MakerCommandLine, ADefaultYearIsTheClocksYear) {
   EXPECT_TRUE(broken.err.starts_with("kronwave-krw: cannot read the clock: ")) << broken.err;
 }
 
+// A clock's year outside the years an event file is made for is refused as
+// the same year given on the command line is.
+TEST(MakerCommandLine, AClockYearOutsideTheRangeIsRefused) {
+  e2e::Sandbox sandbox;
+  for (const char* year : {"1977", "2100"}) {
+    sandbox.write("clock", std::string(year) + "-06-01 12:00:00\n");
+    MakerRun run = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam"});
+    EXPECT_EQ(run.status, 2) << year;
+    EXPECT_EQ(run.err, std::string("kronwave-krw: bad year ") + year +
+                           " of the clock: give a year from 1980 to 2099 (see kronwave-krw "
+                           "--help)\n");
+    EXPECT_FALSE(sandbox.read("cwd/Kronwave.krw")) << year;
+  }
+}
+
 TEST(MakerCommandLine, ATzdirOtherThanTheSystemsIsRefused) {
   e2e::Sandbox sandbox;
   MakerRun run = run_maker(sandbox, {"Europe/Amsterdam", "2027"}, {"TZDIR=$ROOT/cwd"});
@@ -356,6 +374,15 @@ TEST(MakerCommandLine, ATzdirOtherThanTheSystemsIsRefused) {
                          "/cwd, but the tz database is read from /usr/share/zoneinfo\n");
   MakerRun same = run_maker(sandbox, {"Europe/Amsterdam", "2027"}, {"TZDIR=/usr/share/zoneinfo/"});
   EXPECT_EQ(same.status, 0) << same.err;
+}
+
+constexpr unsigned KEPT_MODE = 0604;  // no umask gives this to a new file
+constexpr uid_t ANOTHER_USER = 65534;
+
+unsigned permission_bits(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
 }
 
 std::vector<std::string> directory_entries(const std::string& dir) {
@@ -392,6 +419,71 @@ TEST(MakerOutput, ThroughWritesOneFilePerYear) {
     MakerRun single = run_maker(sandbox, {"America/New_York", std::to_string(year)});
     EXPECT_EQ(sandbox.read("cwd/krw/Kronwave-" + std::to_string(year) + ".krw"), single.out);
   }
+}
+
+// -o writes through a symbolic link into the file it names, as the
+// programs' own rewrites do, and keeps that file's permission bits.
+TEST(MakerOutput, OutputWritesTheFileALinkNamesAndKeepsItsMode) {
+  e2e::Sandbox sandbox;
+  std::filesystem::create_directory(sandbox.path("cwd/etc"));
+  sandbox.write("cwd/etc/event.krw", "old\r\n");
+  std::filesystem::permissions(sandbox.path("cwd/etc/event.krw"),
+                               std::filesystem::perms(KEPT_MODE));
+  std::filesystem::create_symlink("etc/event.krw", sandbox.path("cwd/Kronwave.krw"));
+  MakerRun made = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam", "2027"});
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  EXPECT_TRUE(std::filesystem::is_symlink(sandbox.path("cwd/Kronwave.krw")));
+  EXPECT_EQ(sandbox.read("cwd/etc/event.krw"),
+            run_maker(sandbox, {"Europe/Amsterdam", "2027"}).out);
+  EXPECT_EQ(permission_bits(sandbox.path("cwd/etc/event.krw")), KEPT_MODE);
+  EXPECT_EQ(directory_entries(sandbox.path("cwd/etc")), std::vector<std::string>{"event.krw"});
+}
+
+// A year that cannot be written leaves every file as it was.
+TEST(MakerOutput, ThroughWritesNothingWhenOneYearCannotBeWritten) {
+  e2e::Sandbox sandbox;
+  std::filesystem::create_directories(sandbox.path("cwd/krw/Kronwave-2029.krw"));
+  sandbox.write("cwd/krw/Kronwave-2027.krw", "old\r\n");
+  MakerRun run =
+      run_maker(sandbox, {"--through", "2030", "--directory", "krw", "Europe/Amsterdam", "2027"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "kronwave-krw: cannot write krw/Kronwave-2029.krw: not a regular file\n");
+  EXPECT_EQ(sandbox.read("cwd/krw/Kronwave-2027.krw"), "old\r\n");
+  EXPECT_EQ(directory_entries(sandbox.path("cwd/krw")),
+            (std::vector<std::string>{"Kronwave-2027.krw", "Kronwave-2029.krw"}));
+}
+
+// A run killed while it wrote may leave its temporary file; the next run
+// that writes into the directory removes it, and only what a run of this
+// user left: a regular file of one link under exactly that name.
+TEST(MakerOutput, TheNextRunRemovesOnlyTemporaryFilesItsUserLeft) {
+  e2e::Sandbox sandbox;
+  auto cwd = [&sandbox](const std::string& name) { return sandbox.path("cwd/" + name); };
+  sandbox.write("cwd/.kronwave-krw-a1B2c3", "killed\r\n");
+  sandbox.write("cwd/.kronwave-krw-Zz9900", "killed\r\n");
+  sandbox.write("cwd/keep.txt", "a user's file\n");
+  std::filesystem::create_hard_link(cwd("keep.txt"), cwd(".kronwave-krw-LINKED"));
+  std::filesystem::create_symlink("keep.txt", cwd(".kronwave-krw-SYMLNK"));
+  std::filesystem::create_directory(cwd(".kronwave-krw-DIRECT"));
+  ASSERT_EQ(mkfifo(cwd(".kronwave-krw-FIFO00").c_str(), 0600), 0);
+  sandbox.write("cwd/.kronwave-krw-a1B2c3d", "longer name\n");
+  sandbox.write("cwd/.kronwave-krw-a1B2", "shorter name\n");
+  sandbox.write("cwd/.kronwave-krw-a1-2c3", "not a name it makes\n");
+  std::vector<std::string> kept = {
+      ".kronwave-krw-DIRECT",  ".kronwave-krw-FIFO00", ".kronwave-krw-LINKED",
+      ".kronwave-krw-SYMLNK",  ".kronwave-krw-a1-2c3", ".kronwave-krw-a1B2",
+      ".kronwave-krw-a1B2c3d", "Kronwave.krw",         "keep.txt"};
+  if (geteuid() == 0) {
+    sandbox.write("cwd/.kronwave-krw-OTHER0", "another user's\n");
+    ASSERT_EQ(chown(cwd(".kronwave-krw-OTHER0").c_str(), ANOTHER_USER, ANOTHER_USER), 0);
+    kept.push_back(".kronwave-krw-OTHER0");
+    std::sort(kept.begin(), kept.end());
+  }
+  MakerRun made = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam", "2027"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(directory_entries(sandbox.path("cwd")), kept);
+  EXPECT_EQ(sandbox.read("cwd/keep.txt"), "a user's file\n");
 }
 
 TEST(MakerOutput, ThroughWritesNothingWhenOneYearIsRefused) {
