@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "linux/clock.h"
 #include "maker/event_file.h"
 #include "maker/files.h"
@@ -150,8 +149,7 @@ Request read_command_line(int argc, char** argv) {
 int clock_year() {
   int year = 0;
   try {
-    std::string date = make_clock(std::getenv("KRONWAVE_CLOCK"))->clock_date_text();
-    year = std::stoi(std::string(last_chars(date, YEAR_DIGITS)));
+    year = make_clock(std::getenv("KRONWAVE_CLOCK"))->read_instant().date.year;
   } catch (const std::exception& failure) {
     throw Refusal(EXIT_USAGE, std::string("cannot read the clock: ") + failure.what());
   }
