@@ -33,7 +33,9 @@ constexpr std::string_view TEMPORARY_SUFFIX_CHARS =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int NAME_TRIES = 100;
 
-constexpr mode_t NEW_FILE_MODE = 0666;
+// A new event file is read by everyone and written by its owner only, also
+// under a umask that would grant more.
+constexpr mode_t NEW_FILE_MODE = 0644;
 constexpr mode_t PERMISSION_BITS = 07777;
 
 // The signals by which a run is ended from outside.

@@ -405,6 +405,15 @@ TEST(MakerOutput, OutputReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(directory_entries(sandbox.path("cwd")), std::vector<std::string>{"Kronwave.krw"});
 }
 
+TEST(MakerOutput, ANewFileGrantsOthersReadingAtMostUnderAnyUmask) {
+  e2e::Sandbox sandbox;
+  mode_t old_mask = ::umask(0);
+  MakerRun made = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam", "2027"});
+  ::umask(old_mask);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(permission_bits(sandbox.path("cwd/Kronwave.krw")), 0644u);
+}
+
 TEST(MakerOutput, ThroughWritesOneFilePerYear) {
   e2e::Sandbox sandbox;
   std::filesystem::create_directory(sandbox.path("cwd/krw"));
