@@ -49,15 +49,6 @@ class FileClock : public Clock {
   std::string path_;
 };
 
-// The local time zone's name: TZ as set, or else the zone that
-// /etc/localtime links to (the file's own name when it is no link into a
-// zone directory).
-std::string local_zone_name();
-
-// local_zone_name() when the local zone's offset from UTC changes within the
-// local year of `instant`; empty when it does not.
-std::string zone_keeping_summer_time_at(time_t instant);
-
 // The clock that KRONWAVE_CLOCK chooses (null, empty or "system": the
 // system clock); a clock file that cannot be understood throws PlatformError.
 std::unique_ptr<Clock> make_clock(const char* choice);

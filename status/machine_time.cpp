@@ -1,6 +1,6 @@
 #include "status/machine_time.h"
 
-#include "linux/clock.h"
+#include "linux/local_zone.h"
 #include "status/labels.h"
 #include "status/steps.h"
 #include "status/time_texts.h"
@@ -47,7 +47,7 @@ MachineTime read_machine_time(KernelClock& kernel) {
   localtime_r(&machine.utc.tv_sec, &machine.local);
   machine.zone = local_zone_name();
   machine.offsets = zone_offsets_in(machine.year());
-  machine.keeps_summer_time = !zone_keeping_summer_time_at(machine.utc.tv_sec).empty();
+  machine.keeps_summer_time = keeps_summer_time_in_year_of(machine.utc.tv_sec);
   return machine;
 }
 
