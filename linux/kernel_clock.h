@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "linux/clock_forms.h"
+#include "common/clock_instant.h"
 
 namespace kw {
 

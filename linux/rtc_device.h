@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "linux/clock_forms.h"
+#include "common/clock_instant.h"
 
 namespace kw {
 
