@@ -43,4 +43,9 @@ ZoneOffsets zone_offsets_in(int year) {
   return {lowest, highest};
 }
 
+long zone_offset_of(ClockType type, int year) {
+  ZoneOffsets offsets = zone_offsets_in(year);
+  return type == ClockType::summer ? offsets.summer_seconds : offsets.winter_seconds;
+}
+
 }  // namespace kw
