@@ -85,14 +85,24 @@ class RtcMachine {
   }
   sys_seconds rtc() const { return fake_rtc::seconds_of(fake_rtc::rtc_fields_now(path("rtc"))); }
 
-  // A running system clock file standing at `utc` now, synchronised or not.
+  // A running system clock file standing at `utc` now, synchronised or not;
+  // the kernel zone offset recorded stays.
   void set_system_clock(sys_seconds utc, bool synchronized = false) {
     long long offset = (utc - real_now()).count();
     std::string text = std::to_string(offset);
     if (offset >= 0) text.insert(text.begin(), '+');
     text += '\n';
     if (synchronized) text += "synchronized\n";
+    if (std::optional<int> minutes_west = kernel_offset())
+      text += kernel_offset_line(*minutes_west);
     sandbox_.write("system-clock", text);
+  }
+  // The kernel zone offset as the system's start gives it.
+  void set_kernel_offset(int minutes_west) {
+    std::string text = system_clock_text();
+    std::size_t at = text.find(KERNEL_OFFSET);
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    sandbox_.write("system-clock", text + kernel_offset_line(minutes_west));
   }
   std::string system_clock_text() const { return text_of(path("system-clock")); }
   // The system clock file's UTC now (a running line only).
@@ -100,9 +110,9 @@ class RtcMachine {
   // The kernel zone offset the programs recorded, minutes west.
   std::optional<int> kernel_offset() const {
     std::string text = system_clock_text();
-    std::size_t at = text.find("kernel-offset ");
+    std::size_t at = text.find(KERNEL_OFFSET);
     if (at == std::string::npos) return std::nullopt;
-    return std::stoi(text.substr(at + std::string("kernel-offset ").size()));
+    return std::stoi(text.substr(at + KERNEL_OFFSET.size()));
   }
 
   std::string config() const { return sandbox_.read("cfg/Kronwave.cfg").value_or(""); }
@@ -135,6 +145,11 @@ class RtcMachine {
   }
 
  private:
+  static constexpr std::string_view KERNEL_OFFSET = "kernel-offset ";
+  static std::string kernel_offset_line(int minutes_west) {
+    return std::string(KERNEL_OFFSET) + std::to_string(minutes_west) + "\n";
+  }
+
   std::string zone_;
   e2e::Sandbox sandbox_;
 };
