@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "common/error_path.h"
 #include "linux/adjtime.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
+#include "linux/local_zone.h"
 #include "linux/rtc_clock.h"
 #include "linux/whole_files.h"
 #include "linux/write_all.h"
@@ -77,49 +76,6 @@ bool read_clock_text(const std::string& path, std::string& text) {
     throw PlatformError(error.what());
   }
   return true;
-}
-
-constexpr const char* LOCAL_ZONE_FILE = "/etc/localtime";
-constexpr std::string_view ZONE_DIRECTORY = "zoneinfo/";
-constexpr int DAYS_OF_A_LEAP_YEAR = 366;
-constexpr time_t SECONDS_PER_DAY = 24 * 60 * 60;
-constexpr int NOON = 12;
-
-// Whether the local time zone's offset from UTC changes within the local
-// year of `instant`, sampled at every day's noon by the C library's own rules.
-bool offset_changes_within_year(time_t instant) {
-  struct tm local {};
-  if (localtime_r(&instant, &local) == nullptr) return false;
-  struct tm year_start {};
-  year_start.tm_year = local.tm_year;
-  year_start.tm_mday = 1;
-  year_start.tm_hour = NOON;
-  year_start.tm_isdst = -1;
-  time_t first_day = mktime(&year_start);
-  if (first_day == static_cast<time_t>(-1)) return false;
-  for (int day = 1; day < DAYS_OF_A_LEAP_YEAR; ++day) {
-    time_t sample_at = first_day + day * SECONDS_PER_DAY;
-    struct tm sample {};
-    if (localtime_r(&sample_at, &sample) == nullptr || sample.tm_year != local.tm_year) break;
-    if (sample.tm_gmtoff != year_start.tm_gmtoff) return true;
-  }
-  return false;
-}
-
-// TZ as set, or else the zone that /etc/localtime links to (the file's own
-// name when it is no link into a zone directory).
-std::string local_zone_name() {
-  if (const char* tz = std::getenv("TZ")) return tz;
-  char target[PATH_MAX];
-  ssize_t length = ::readlink(LOCAL_ZONE_FILE, target, sizeof target);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return LOCAL_ZONE_FILE;
-  std::string path(target, static_cast<std::size_t>(length));
-  std::size_t zone_at = path.rfind(ZONE_DIRECTORY);
-  return zone_at == std::string::npos ? path : path.substr(zone_at + ZONE_DIRECTORY.size());
-}
-
-std::string zone_keeping_summer_time_at(time_t instant) {
-  return offset_changes_within_year(instant) ? local_zone_name() : std::string();
 }
 
 // The file is replaced whole, so a program killed meanwhile leaves the old
