@@ -9,6 +9,7 @@
 
 #include "common/error_path.h"
 #include "linux/adjtime.h"
+#include "linux/broken_down_time.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
 #include "linux/local_zone.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
-constexpr int TM_BASE_YEAR = 1900;
 constexpr std::string_view RTC_CHOICE = "rtc";
 constexpr std::string_view RTC_DEVICE_PREFIX = "rtc:";
 
@@ -35,24 +35,13 @@ struct timespec system_now() {
 ClockInstant local_instant(time_t seconds, long nanoseconds) {
   struct tm local {};
   if (localtime_r(&seconds, &local) == nullptr) return ClockInstant{};
-  ClockInstant instant;
-  instant.date = {local.tm_year + TM_BASE_YEAR, local.tm_mon + 1, local.tm_mday};
-  instant.time = {local.tm_hour, local.tm_min, local.tm_sec};
-  instant.hundredths = static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH);
-  return instant;
+  return instant_of(local, static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH));
 }
 
 // The system's seconds of a local date and time; OperationFailed when the
 // system cannot represent it.
 time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
-  struct tm local {};
-  local.tm_year = date.year - TM_BASE_YEAR;
-  local.tm_mon = date.month - 1;
-  local.tm_mday = date.day;
-  local.tm_hour = time.hour;
-  local.tm_min = time.minute;
-  local.tm_sec = time.second;
-  local.tm_isdst = -1;
+  struct tm local = broken_down_of({date, time, 0});
   time_t seconds = mktime(&local);
   if (seconds == static_cast<time_t>(-1)) throw OperationFailed("the local time does not exist");
   return seconds;

@@ -10,12 +10,12 @@
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "tests/maker/run_maker.h"
+#include "tests/maker/simulated_zone.h"
 #include "tests/rtc/rtc_machine.h"
 
 namespace kw::maker_test {
@@ -38,15 +38,6 @@ constexpr minutes TIMER_MINUTE{1};
 constexpr int TIMER_RUNS = 4;
 constexpr int SECONDS_PER_MINUTE = 60;
 constexpr std::string_view TYPE_KEY = "Type of Time  (S/W)= ";
-
-struct SimulatedZone {
-  const char* zone;
-  int year;
-};
-
-void PrintTo(const SimulatedZone& z, std::ostream* out) {
-  *out << z.zone << " " << z.year;
-}
 
 // One machine: its files, and how far the simulated true UTC runs ahead of
 // the real one (all clocks run on with real time).
@@ -131,16 +122,6 @@ class Machine {
   seconds ahead_;
 };
 
-// The instants at which the zone's offset changes in the year.
-std::vector<sys_seconds> changes_of(const SimulatedZone& z) {
-  const date::time_zone* zone = date::locate_zone(z.zone);
-  sys_seconds end = date::sys_days{date::year{z.year + 1} / 1 / 1};
-  std::vector<sys_seconds> changes;
-  date::sys_info info = zone->get_info(date::sys_days{date::year{z.year} / 1 / 1});
-  for (; info.end < end; info = zone->get_info(info.end)) changes.push_back(info.end);
-  return changes;
-}
-
 class RtcBootSimulation : public testing::TestWithParam<SimulatedZone> {
  protected:
   void SetUp() override {
@@ -218,15 +199,6 @@ TEST_P(RtcBootSimulation, ResumedAfterEachChange) {
       machine.resume();
     }
   }
-}
-
-std::string zone_test_name(const testing::TestParamInfo<SimulatedZone>& param_info) {
-  std::string name =
-      std::string(param_info.param.zone) + "_" + std::to_string(param_info.param.year);
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, RtcBootSimulation,
