@@ -27,8 +27,9 @@ constexpr std::size_t YEAR_DIGITS = 4;
 constexpr const char* USAGE =
     "Usage: kronwave-krw [OPTION]... ZONE [YEAR]\n"
     "Write the event file Kronwave.krw for the time zone ZONE of the tz database\n"
-    "(such as Europe/Amsterdam) and YEAR (1980..2099, default: the current year)\n"
-    "to standard output.\n"
+    "(such as Europe/Amsterdam) and YEAR (default: the current year) to standard\n"
+    "output. Years 1980..2037 can be written; 2038..2099 are refused for a zone\n"
+    "that keeps summer time, since the zone files list no later changes.\n"
     "\n"
     "  -o, --output FILE    write FILE instead (replaced whole)\n"
     "      --through LAST   write one file Kronwave-YYYY.krw for every year from\n"
