@@ -8,9 +8,12 @@
 #include <cstring>
 
 #include "common/error_path.h"
+#include "linux/adjtime.h"
+#include "linux/broken_down_time.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
 #include "linux/local_zone.h"
+#include "linux/rtc_clock.h"
 #include "linux/whole_files.h"
 #include "linux/write_all.h"
 
@@ -20,7 +23,8 @@ namespace {
 
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
-constexpr int TM_BASE_YEAR = 1900;
+constexpr std::string_view RTC_CHOICE = "rtc";
+constexpr std::string_view RTC_DEVICE_PREFIX = "rtc:";
 
 struct timespec system_now() {
   struct timespec now {};
@@ -31,36 +35,16 @@ struct timespec system_now() {
 ClockInstant local_instant(time_t seconds, long nanoseconds) {
   struct tm local {};
   if (localtime_r(&seconds, &local) == nullptr) return ClockInstant{};
-  ClockInstant instant;
-  instant.date = {local.tm_year + TM_BASE_YEAR, local.tm_mon + 1, local.tm_mday};
-  instant.time = {local.tm_hour, local.tm_min, local.tm_sec};
-  instant.hundredths = static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH);
-  return instant;
+  return instant_of(local, static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH));
 }
 
 // The system's seconds of a local date and time; OperationFailed when the
 // system cannot represent it.
 time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
-  struct tm local {};
-  local.tm_year = date.year - TM_BASE_YEAR;
-  local.tm_mon = date.month - 1;
-  local.tm_mday = date.day;
-  local.tm_hour = time.hour;
-  local.tm_min = time.minute;
-  local.tm_sec = time.second;
-  local.tm_isdst = -1;
+  struct tm local = broken_down_of({date, time, 0});
   time_t seconds = mktime(&local);
   if (seconds == static_cast<time_t>(-1)) throw OperationFailed("the local time does not exist");
   return seconds;
-}
-
-void set_system_clock(time_t seconds, long nanoseconds) {
-  struct timespec wanted {};
-  wanted.tv_sec = seconds;
-  wanted.tv_nsec = nanoseconds;
-  if (clock_settime(CLOCK_REALTIME, &wanted) != 0) {
-    fail_operation("cannot set", "the system clock", errno);
-  }
 }
 
 // The first line of a clock file is all that counts; no more is read.
@@ -91,19 +75,35 @@ void write_clock_file(const std::string& path, const ClockFileLine& line) {
 
 }  // namespace
 
+SystemClock::SystemClock(std::unique_ptr<KernelClock> system_clock, RtcDevice rtc)
+    : system_clock_(std::move(system_clock)), rtc_(std::move(rtc)) {}
+
 ClockInstant SystemClock::read_instant() {
-  struct timespec now = system_now();
+  struct timespec now = system_clock_->utc_now();
   return local_instant(now.tv_sec, now.tv_nsec);
 }
 
 void SystemClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
   if (!is_settable_instant(wanted)) throw OperationFailed("not a settable instant");
-  set_system_clock(local_seconds(wanted.date, wanted.time),
-                   static_cast<long>(wanted.hundredths) * NANOSECONDS_PER_HUNDREDTH);
+  struct timespec utc {};
+  utc.tv_sec = local_seconds(wanted.date, wanted.time);
+  utc.tv_nsec = static_cast<long>(wanted.hundredths) * NANOSECONDS_PER_HUNDREDTH;
+  system_clock_->set_utc(utc);
+  keep_in_rtc(utc);
+}
+
+void SystemClock::keep_in_rtc(const struct timespec& utc) {
+  // The setting stands whatever becomes of the RTC; a failure there has
+  // added its reason line (no RTC at all among them).
+  try {
+    bool local = rtc_reading(adjtime_file()) == RtcReading::local;
+    rtc_.set_fields(local ? local_instant(utc.tv_sec, 0) : utc_instant_of({utc.tv_sec, 0}));
+  } catch (const OperationFailed&) {
+  }
 }
 
 std::string SystemClock::zone_keeping_summer_time() {
-  return zone_keeping_summer_time_at(system_now().tv_sec);
+  return zone_keeping_summer_time_at(system_clock_->utc_now().tv_sec);
 }
 
 FileClock::FileClock(std::string path) : path_(std::move(path)) {}
@@ -171,8 +171,14 @@ void FileClock::show_instant(const Reading& current, const ClockInstant& wanted)
 }
 
 std::unique_ptr<Clock> make_clock(const char* choice) {
+  const char* system_clock_file = std::getenv("KRONWAVE_SYSTEM_CLOCK");
   if (choice == nullptr || *choice == '\0' || std::strcmp(choice, "system") == 0) {
-    return std::make_unique<SystemClock>();
+    return std::make_unique<SystemClock>(make_kernel_clock(system_clock_file), RtcDevice(""));
+  }
+  std::string_view chosen = choice;
+  if (chosen == RTC_CHOICE) return make_rtc_clock("", system_clock_file);
+  if (chosen.starts_with(RTC_DEVICE_PREFIX)) {
+    return make_rtc_clock(std::string(chosen.substr(RTC_DEVICE_PREFIX.size())), system_clock_file);
   }
   auto clock = std::make_unique<FileClock>(choice);
   clock->read_file();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/error_path.h"
+#include "linux/broken_down_time.h"
 #include "linux/failure.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
 constexpr long NANOSECONDS_PER_SECOND = 1'000'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = NANOSECONDS_PER_SECOND / 2;
-constexpr int TM_BASE_YEAR = 1900;
 constexpr std::string_view SYNCHRONIZED_LINE = "synchronized";
 constexpr std::string_view KERNEL_OFFSET_WORD = "kernel-offset ";
 // A clock line and a few more; the rest is never read.
@@ -54,21 +54,11 @@ void for_each_line(std::string_view lines, Each each) {
 ClockInstant utc_instant_of(const struct timespec& utc) {
   struct tm fields {};
   gmtime_r(&utc.tv_sec, &fields);
-  ClockInstant instant;
-  instant.date = {fields.tm_year + TM_BASE_YEAR, fields.tm_mon + 1, fields.tm_mday};
-  instant.time = {fields.tm_hour, fields.tm_min, fields.tm_sec};
-  instant.hundredths = static_cast<int>(utc.tv_nsec / NANOSECONDS_PER_HUNDREDTH);
-  return instant;
+  return instant_of(fields, static_cast<int>(utc.tv_nsec / NANOSECONDS_PER_HUNDREDTH));
 }
 
 struct timespec utc_of(const ClockInstant& instant) {
-  struct tm fields {};
-  fields.tm_year = instant.date.year - TM_BASE_YEAR;
-  fields.tm_mon = instant.date.month - 1;
-  fields.tm_mday = instant.date.day;
-  fields.tm_hour = instant.time.hour;
-  fields.tm_min = instant.time.minute;
-  fields.tm_sec = instant.time.second;
+  struct tm fields = broken_down_of(instant);
   struct timespec utc {};
   utc.tv_sec = timegm(&fields);
   utc.tv_nsec = instant.hundredths * NANOSECONDS_PER_HUNDREDTH;

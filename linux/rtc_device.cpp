@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "linux/broken_down_time.h"
 #include "linux/failure.h"
 
 namespace kw {
@@ -22,7 +23,6 @@ constexpr std::string_view USUAL_DEVICES = "/dev/rtc or /dev/rtc0";
 constexpr std::string_view NOT_AN_RTC = "not an RTC";
 constexpr std::string_view CANNOT_READ = "cannot read";
 constexpr std::string_view CANNOT_SET = "cannot set";
-constexpr int TM_BASE_YEAR = 1900;
 // A busy device (another program has it open) is tried again this long.
 constexpr std::chrono::seconds BUSY_DEVICE_PATIENCE{1};
 constexpr std::chrono::milliseconds BUSY_DEVICE_PAUSE{20};
@@ -37,34 +37,25 @@ int open_for_ioctl(const char* path) {
   return ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
-ClockInstant instant_of(const struct rtc_time& fields) {
-  ClockInstant instant;
-  instant.date = {fields.tm_year + TM_BASE_YEAR, fields.tm_mon + 1, fields.tm_mday};
-  instant.time = {fields.tm_hour, fields.tm_min, fields.tm_sec};
-  return instant;
+ClockInstant instant_read(const struct rtc_time& fields) {
+  struct tm calendar {};
+  calendar.tm_year = fields.tm_year;
+  calendar.tm_mon = fields.tm_mon;
+  calendar.tm_mday = fields.tm_mday;
+  calendar.tm_hour = fields.tm_hour;
+  calendar.tm_min = fields.tm_min;
+  calendar.tm_sec = fields.tm_sec;
+  return instant_of(calendar, 0);
 }
 
 // The weekday and the day of the year are filled in as well: some RTCs keep
 // them.
 struct rtc_time rtc_fields_of(const ClockInstant& instant) {
-  struct tm calendar {};
-  calendar.tm_year = instant.date.year - TM_BASE_YEAR;
-  calendar.tm_mon = instant.date.month - 1;
-  calendar.tm_mday = instant.date.day;
-  calendar.tm_hour = instant.time.hour;
-  calendar.tm_min = instant.time.minute;
-  calendar.tm_sec = instant.time.second;
+  struct tm calendar = broken_down_of(instant);
   (void)::timegm(&calendar);
-  struct rtc_time fields {};
-  fields.tm_sec = instant.time.second;
-  fields.tm_min = instant.time.minute;
-  fields.tm_hour = instant.time.hour;
-  fields.tm_mday = instant.date.day;
-  fields.tm_mon = instant.date.month - 1;
-  fields.tm_year = instant.date.year - TM_BASE_YEAR;
-  fields.tm_wday = calendar.tm_wday;
-  fields.tm_yday = calendar.tm_yday;
-  return fields;
+  return {calendar.tm_sec,  calendar.tm_min,  calendar.tm_hour,
+          calendar.tm_mday, calendar.tm_mon,  calendar.tm_year,
+          calendar.tm_wday, calendar.tm_yday, 0};
 }
 
 }  // namespace
@@ -124,7 +115,7 @@ RtcDevice::Opened RtcDevice::open_device(std::string_view what) const {
 ClockInstant RtcDevice::read_fields() const {
   struct rtc_time fields {};
   open_device(CANNOT_READ).call(RTC_RD_TIME, &fields, CANNOT_READ);
-  return instant_of(fields);
+  return instant_read(fields);
 }
 
 void RtcDevice::set_fields(const ClockInstant& instant) const {

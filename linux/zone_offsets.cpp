@@ -4,21 +4,20 @@
 
 #include <algorithm>
 
+#include "linux/broken_down_time.h"
+
 namespace kw {
 
 namespace {
 
-constexpr int TM_BASE_YEAR = 1900;
 constexpr time_t SECONDS_PER_DAY = 24 * 60 * 60;
-constexpr time_t NOON = 12 * 60 * 60;
+constexpr int NOON = 12;
 constexpr long SUMMER_TIME_SECONDS = 60 * 60;
 
 // UTC noon of 1 January of `year`.
 time_t first_noon_of(int year) {
-  struct tm first_day {};
-  first_day.tm_year = year - TM_BASE_YEAR;
-  first_day.tm_mday = 1;
-  return timegm(&first_day) + NOON;
+  struct tm first_noon = broken_down_of({{year, 1, 1}, {NOON, 0, 0}, 0});
+  return timegm(&first_noon);
 }
 
 }  // namespace
@@ -41,6 +40,11 @@ ZoneOffsets zone_offsets_in(int year) {
   }
   if (highest == lowest) highest = lowest + SUMMER_TIME_SECONDS;
   return {lowest, highest};
+}
+
+long zone_offset_of(ClockType type, int year) {
+  ZoneOffsets offsets = zone_offsets_in(year);
+  return type == ClockType::summer ? offsets.summer_seconds : offsets.winter_seconds;
 }
 
 }  // namespace kw

@@ -2,6 +2,8 @@
 // reads the zone (TZ as set, else /etc/localtime).
 #pragma once
 
+#include "common/platform.h"
+
 namespace kw {
 
 struct ZoneOffsets {
@@ -11,5 +13,9 @@ struct ZoneOffsets {
 };
 
 ZoneOffsets zone_offsets_in(int year);
+
+// The offset east of UTC, in seconds, that the fields of a clock of `type`
+// carry in `year`.
+long zone_offset_of(ClockType type, int year);
 
 }  // namespace kw

@@ -17,6 +17,7 @@ namespace kw::guard {
 namespace {
 
 constexpr std::string_view QUIET_OPTION = "-GA";
+constexpr std::string_view SWITCHING_ONLY_OPTION = "--SWITCH";
 constexpr std::size_t YEAR_WIDTH = 4;
 
 constexpr std::string_view COLUMNS_WRONG_1 = " Error: Configuaration of Kronwave is INCORRECT.";
@@ -66,6 +67,7 @@ constexpr OptionWord OPTION_WORDS[] = {
     {"-KRW", yearly_update},
     {"-VIRUS", virus_option},
     {"-FESTDAY", festday_option},
+    {SWITCHING_ONLY_OPTION, run_switching_only},
 };
 
 void refuse_tail(GuardState& state) {
@@ -100,7 +102,8 @@ void test_columns(GuardState& state) {
 
 void start_up(GuardState& state) {
   state.tail = state.os.system.command_tail();
-  state.quiet_mode = state.tail.starts_with(QUIET_OPTION);
+  state.quiet_mode =
+      state.tail.starts_with(QUIET_OPTION) || state.tail.starts_with(SWITCHING_ONLY_OPTION);
   state.config_dir = find_config_dir(state.os.system);
 
   state.os.run_lock.take(run_lock_path(state.config_dir));

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/messages.h"
+#include "wavewarden/system_clock_checks.h"
 #include "wavewarden/year_rule.h"
 
 namespace kw::guard {
@@ -122,6 +123,7 @@ SwitchOutcome automatic_switch(GuardState& state) {
 
     SwitchMoment moment = present_moment(state);
     YearRule rule = find_year_rule(state);
+    take_type_moved_elsewhere(state);
     clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
     switch (change_due(clock_type, rule, moment)) {
       case ChangeDecision::bad_rule:
@@ -129,6 +131,7 @@ SwitchOutcome automatic_switch(GuardState& state) {
       case ChangeDecision::unknown_clock_type:
         end_with(state, CONFIG_UNUSABLE);
       case ChangeDecision::no_change:
+        step_stale_system_clock(state);
         end_bootgate_pause(state);
         return SwitchOutcome::no_change;
       case ChangeDecision::change:
@@ -156,6 +159,7 @@ SwitchOutcome automatic_switch(GuardState& state) {
     state.skip_control_once = true;
     return SwitchOutcome::changed_in_active_mode;
   }
+  step_stale_system_clock(state);
   end_bootgate_pause(state);
   return SwitchOutcome::changed;
 }

@@ -16,6 +16,7 @@
 
 #include "tests/e2e/sandbox.h"
 #include "tests/maker/run_maker.h"
+#include "tests/maker/simulated_zone.h"
 
 namespace kw::maker_test {
 namespace {
@@ -35,15 +36,6 @@ const minutes BOOT_MINUTES[] = {minutes{0}, minutes{30}};
 // the hours before the spring change, summer time still on its clock.
 constexpr hours SUMMER_LEFT_ON_BOOTS_FROM = hours{3};
 constexpr minutes SUMMER_LEFT_ON_BOOTS_EVERY = minutes{30};
-
-struct SimulatedZone {
-  const char* zone;
-  int year;
-};
-
-void PrintTo(const SimulatedZone& z, std::ostream* out) {
-  *out << z.zone << " " << z.year;
-}
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -119,16 +111,6 @@ class Machine {
   date::sys_seconds now_;
 };
 
-// The instants at which the zone's offset changes in the year.
-std::vector<date::sys_seconds> changes_of(const SimulatedZone& z) {
-  const date::time_zone* zone = date::locate_zone(z.zone);
-  date::sys_seconds end = date::sys_days{date::year{z.year + 1} / 1 / 1};
-  std::vector<date::sys_seconds> changes;
-  date::sys_info info = zone->get_info(date::sys_days{date::year{z.year} / 1 / 1});
-  for (; info.end < end; info = zone->get_info(info.end)) changes.push_back(info.end);
-  return changes;
-}
-
 // Whether the zone's offset rises at `change`.
 bool is_spring_change(const SimulatedZone& z, date::sys_seconds change) {
   const date::time_zone* zone = date::locate_zone(z.zone);
@@ -173,15 +155,6 @@ class BootSimulation : public testing::TestWithParam<SimulatedZone> {};
 
 TEST_P(BootSimulation, ClockShowsCivilTimeAfterEveryBoot) {
   simulate_boots_around_each_change(GetParam());
-}
-
-std::string zone_test_name(const testing::TestParamInfo<SimulatedZone>& param_info) {
-  std::string name =
-      std::string(param_info.param.zone) + "_" + std::to_string(param_info.param.year);
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Northern, BootSimulation,
