@@ -170,19 +170,31 @@ void FileClock::show_instant(const Reading& current, const ClockInstant& wanted)
   write_clock_file(path_, next);
 }
 
+ChosenClock chosen_clock(const char* choice) {
+  if (choice == nullptr || *choice == '\0' || std::strcmp(choice, "system") == 0) return {};
+  std::string_view chosen = choice;
+  if (chosen == RTC_CHOICE) return {ChosenClock::Kind::rtc, ""};
+  if (chosen.starts_with(RTC_DEVICE_PREFIX)) {
+    return {ChosenClock::Kind::rtc, std::string(chosen.substr(RTC_DEVICE_PREFIX.size()))};
+  }
+  return {ChosenClock::Kind::clock_file, choice};
+}
+
 std::unique_ptr<Clock> make_clock(const char* choice) {
   const char* system_clock_file = std::getenv("KRONWAVE_SYSTEM_CLOCK");
-  if (choice == nullptr || *choice == '\0' || std::strcmp(choice, "system") == 0) {
-    return std::make_unique<SystemClock>(make_kernel_clock(system_clock_file), RtcDevice(""));
+  ChosenClock chosen = chosen_clock(choice);
+  switch (chosen.kind) {
+    case ChosenClock::Kind::rtc:
+      return make_rtc_clock(chosen.device_or_file, system_clock_file);
+    case ChosenClock::Kind::clock_file: {
+      auto clock = std::make_unique<FileClock>(chosen.device_or_file);
+      clock->read_file();
+      return clock;
+    }
+    case ChosenClock::Kind::system_clock:
+      break;
   }
-  std::string_view chosen = choice;
-  if (chosen == RTC_CHOICE) return make_rtc_clock("", system_clock_file);
-  if (chosen.starts_with(RTC_DEVICE_PREFIX)) {
-    return make_rtc_clock(std::string(chosen.substr(RTC_DEVICE_PREFIX.size())), system_clock_file);
-  }
-  auto clock = std::make_unique<FileClock>(choice);
-  clock->read_file();
-  return clock;
+  return std::make_unique<SystemClock>(make_kernel_clock(system_clock_file), RtcDevice(""));
 }
 
 }  // namespace kw

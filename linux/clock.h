@@ -62,8 +62,17 @@ class FileClock : public Clock {
   std::string path_;
 };
 
-// The clock that KRONWAVE_CLOCK chooses: null, empty or "system" the system
+// What a choice of KRONWAVE_CLOCK names: null, empty or "system" the system
 // clock, "rtc" or "rtc:DEVICE" the RTC clock, anything else a clock file.
+struct ChosenClock {
+  enum class Kind { system_clock, rtc, clock_file };
+  Kind kind = Kind::system_clock;
+  // The RTC's device (empty for the usual one), or the clock file.
+  std::string device_or_file;
+};
+ChosenClock chosen_clock(const char* choice);
+
+// The clock that KRONWAVE_CLOCK chooses (chosen_clock).
 // The system clock is the file that KRONWAVE_SYSTEM_CLOCK names, where it is
 // set. A clock file that cannot be understood, or an RTC that the system
 // reads as UTC, throws PlatformError.

@@ -6,14 +6,11 @@
 #include <string>
 
 #include "common/platform.h"
+#include "linux/clock.h"
 
 namespace kw::status {
 
-struct ClockInUse {
-  enum class Kind { system_clock, rtc, clock_file };
-  Kind kind = Kind::system_clock;
-  // The RTC's device (empty for the usual one) or the clock file.
-  std::string device_or_file;
+struct ClockInUse : ChosenClock {
   // The choice as written, and where it is written, as the view says it.
   std::string choice;
   std::string made_in;

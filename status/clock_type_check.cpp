@@ -14,7 +14,7 @@ constexpr long long AGREEMENT_SECONDS = 2;
 constexpr char SUMMER = 'S';
 constexpr char WINTER = 'W';
 constexpr std::string_view CORRECTS_LINE_1 =
-    "wavewarden -A corrects line 1 while the kernel reports the clock synchronised";
+    "wavewarden --switch corrects line 1 while the kernel reports the clock synchronised";
 constexpr std::string_view SET_RTC_TO_CIVIL_TIME =
     "set the RTC to civil time (hwclock --systohc, once the system clock is right)";
 
@@ -50,7 +50,7 @@ void judge_agreeing(StatusState& state, char type) {
   char civil = civil_type(state.machine);
   if (!state.machine.keeps_summer_time || type == civil) return;
   state.report.wrong("the RTC is an hour off civil time: the change to " + time_name(civil) +
-                     " is due: wavewarden -A makes it while line 2 is ON, or run kronwave -" +
+                     " is due: wavewarden --switch makes it while line 2 is ON, or run kronwave -" +
                      civil);
 }
 

@@ -57,7 +57,7 @@ const std::string JULY_NOON_UTC = "2026-07-15 12:00:00";
 const std::string EVENT_FILE = "$ROOT/cfg/Kronwave.krw";
 const std::string REMAKE_EVENT_FILE = "run kronwave-krw --output " + EVENT_FILE + " " + AMSTERDAM;
 const std::string CORRECTS_LINE_1 =
-    "wavewarden -A corrects line 1 while the kernel reports the clock synchronised";
+    "wavewarden --switch corrects line 1 while the kernel reports the clock synchronised";
 const std::string USUAL_RTC = "the RTC /dev/rtc or /dev/rtc0";
 
 // Amsterdam in July, the RTC clock chosen in the environment, as `changed`
@@ -110,7 +110,7 @@ std::vector<StatusCase> status_cases() {
   cases.push_back(amsterdam(
       "ChangeDue", "2026-07-15 13:00:00", 'W', 1,
       {"Line 1 (clock type): W (winter time), agrees with the RTC",
-       "the RTC is an hour off civil time: the change to summer time is due: wavewarden -A "
+       "the RTC is an hour off civil time: the change to summer time is due: wavewarden --switch "
        "makes it while line 2 is ON, or run kronwave -S"}));
   cases.push_back(amsterdam(
       "RtcMinutesOff", "2026-07-15 14:10:00", 'S', 1,
