@@ -18,7 +18,9 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr >/dev/null
 programs=("$root/usr/bin/kronwave" "$root/usr/sbin/wavewarden")
-[ ! -e "$root/usr/bin/kronwave-krw" ] || programs+=("$root/usr/bin/kronwave-krw")
+for program in "$root/usr/bin/kronwave-krw" "$root/usr/bin/kronwave-status"; do
+  [ ! -e "$program" ] || programs+=("$program")
+done
 
 status=0
 lacks() { # program, what it lacks
