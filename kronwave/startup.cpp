@@ -35,7 +35,7 @@ void read_and_test_config(ToolState& state) {
   }
 }
 
-// Switches the boot program off; any output it leaves in "test" ends the tool.
+// Switches the boot program off; any output it gives ends the tool.
 // A configuration that another run changed meanwhile is read and tested again.
 void disable_bootgate(ToolState& state) {
   std::unique_ptr<InputFile> output;
@@ -75,9 +75,7 @@ void run_tool(Platform& os) {
   run_with_error_path(state.error_path, [&state] { start_up(state); });
 }
 
-void finish(ToolState& state) {
-  state.error_path = [] { end_program(); };
-  state.os.files.delete_file(SCRATCH_FILE);
+void finish(ToolState&) {
   end_program();
 }
 

@@ -139,9 +139,4 @@ bool LinuxFileSystem::same_file(std::string_view a, std::string_view b) {
          first.st_ino == second.st_ino;
 }
 
-void LinuxFileSystem::delete_file(std::string_view name) {
-  std::string path = resolve_file_name(name);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("cannot delete", path);
-}
-
 }  // namespace kw

@@ -178,16 +178,6 @@ TEST_F(FilesTest, ChunksFollowEachOtherToTheEndOfTheFile) {
   EXPECT_EQ(read_at_most(*files.open_for_reading(dir / "big"), 5), "xxxxx");
 }
 
-TEST_F(FilesTest, DeletingAMissingFileIsNothingToDoButOtherFailuresFail) {
-  write_text(dir / "Test", "x");
-  files.delete_file(dir / "test");
-  EXPECT_FALSE(exists(dir / "Test"));
-  EXPECT_NO_THROW(files.delete_file(dir / "test"));
-  ASSERT_EQ(::mkdir((dir / "test").c_str(), 0755), 0);
-  EXPECT_THROW(files.delete_file(dir / "test"), OperationFailed);
-  EXPECT_TRUE(exists(dir / "test"));
-}
-
 TEST_F(FilesTest, LockFailsWhileAnotherProcessHoldsOne) {
   std::string path = dir / "events.krw";
   write_text(path, "1999\r\n");

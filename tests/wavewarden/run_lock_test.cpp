@@ -46,7 +46,6 @@ TEST_F(GuardRunLock, ChangeMadeByAnotherRunWhileTheBootProgramRanIsNotMadeTwice)
   ConfigFile start = config();
   set_config_line(start, LINE_BOOTGATE_SWITCH, "Y");
   configure(start);
-  platform.files.files["test"] = "";
   bool other_run_done = false;
   platform.run_lock.while_released = [this, &other_run_done] {
     if (other_run_done) return;
@@ -60,8 +59,7 @@ TEST_F(GuardRunLock, ChangeMadeByAnotherRunWhileTheBootProgramRanIsNotMadeTwice)
   EXPECT_EQ(platform.console.output, "Testing your time is Done.\n");
   EXPECT_EQ(platform.clock.clock_time_text(), "03:30:00");
   EXPECT_EQ(config().line(LINE_CLOCK_TYPE), "Type of Time  (S/W)= S");
-  EXPECT_EQ(platform.system.commands_run,
-            (std::vector<std::string>{"Command /c bootgate /dis > test"}));
+  EXPECT_EQ(platform.system.commands_run, (std::vector<std::string>{"Command /c bootgate /dis"}));
   EXPECT_EQ(platform.run_lock.events, (std::vector<std::string>{TAKE, RELEASE, TAKE}));
 }
 
