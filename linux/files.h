@@ -57,7 +57,11 @@ struct flock whole_file_lock(short type);
 
 // Opens the file at `path` (already resolved) with `flags`, only when it is
 // a regular file: -1 with errno set otherwise (NOT_A_REGULAR_FILE for
-// another kind). The open never waits for a writer.
+// another kind, ELOOP for a symbolic link with O_NOFOLLOW). The file is
+// tested before it is opened, through a descriptor that opens nothing, so
+// no device and no FIFO is ever opened, even one swapped in meanwhile; the
+// open never waits. With O_CREAT a missing file is created, never through a
+// symbolic link.
 int open_regular_file(const std::string& path, int flags);
 
 // The first bytes of the file, `limit` at most; the rest is never read.
