@@ -143,7 +143,7 @@ bool wait_unlocked(Platform& os, std::string_view config_dir, const ConfigFile& 
                    const std::function<void()>& wait) {
   os.run_lock.release();
   wait();
-  os.run_lock.take(run_lock_path(config_dir));
+  os.run_lock.take(config_dir);
   return config_changed(os.files, config_dir, config);
 }
 

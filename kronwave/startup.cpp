@@ -53,7 +53,7 @@ void disable_bootgate(ToolState& state) {
 void start_up(ToolState& state) {
   Console& console = state.os.console;
   state.config_dir = find_config_dir(state.os.system);
-  state.os.run_lock.take(run_lock_path(state.config_dir));
+  state.os.run_lock.take(state.config_dir);
   read_and_test_config(state);
   if (upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") {
     disable_bootgate(state);

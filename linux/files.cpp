@@ -87,7 +87,7 @@ std::optional<std::string> link_destination(const std::string& path) {
 
 }  // namespace
 
-int open_regular_file(const std::string& name, int flags) {
+int open_regular_file(const std::string& name, int flags, mode_t mode) {
   // Look-ups again only for a file that another program created meanwhile
   // and for the links of a chain that ends in no file.
   constexpr int MOST_LOOK_UPS = 8;
@@ -104,8 +104,7 @@ int open_regular_file(const std::string& name, int flags) {
     if (errno != ENOENT || (flags & O_CREAT) == 0) return -1;
     // Created here and only here: O_EXCL never follows a link nor opens
     // anything that was put in the name's place meanwhile.
-    int fd = ::open(path.c_str(), flags | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                    CREATED_FILE_MODE);
+    int fd = ::open(path.c_str(), flags | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
     // A symbolic link to a missing file: the file is created where it leads.
     if ((flags & O_NOFOLLOW) == 0) path = link_destination(path).value_or(path);

@@ -56,7 +56,7 @@ std::string directory_of(const std::string& path) {
 mode_t new_file_mode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  return CREATED_FILE_MODE & ~mask;
+  return NEW_FILE_MODE & ~mask;
 }
 
 // The file that a name leads to: a symbolic link is followed, so that a
@@ -125,6 +125,21 @@ void remove_stale_new_files(const std::string& directory) {
   ::closedir(dir);
 }
 
+// Who may do what with a file: its permission bits, and its owner and group
+// where they are to be kept (-1: the writer's own).
+struct FileRights {
+  mode_t mode = 0;
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
+};
+
+// The rights of the file at `path`, or those of a new file.
+FileRights rights_to_keep(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return FileRights{new_file_mode()};
+  return FileRights{static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
+}
+
 // A file being written in `directory`: without a name where the file system
 // allows it, else under a new-file name; locked while this program holds it.
 class NewFile {
@@ -142,8 +157,14 @@ class NewFile {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  void write(std::string_view text, mode_t mode, bool flush_to_disk, const std::string& path) {
-    if (!write_all(fd_, text) || ::fchmod(fd_, mode) != 0 || (flush_to_disk && ::fsync(fd_) != 0)) {
+  // Writes `text` and gives the file `rights`. An owner or group that this
+  // user may not give stays the writer's own; the bits are set after them,
+  // as a change of owner clears some.
+  void write(std::string_view text, const FileRights& rights, bool flush_to_disk,
+             const std::string& path) {
+    (void)::fchown(fd_, rights.owner, rights.group);
+    if (!write_all(fd_, text) || ::fchmod(fd_, rights.mode) != 0 ||
+        (flush_to_disk && ::fsync(fd_) != 0)) {
       fail_now("cannot write", path);
     }
   }
@@ -204,10 +225,9 @@ void replace_file_whole(const std::string& name, std::string_view text, bool flu
   std::string path = link_target(name);
   std::string directory = directory_of(path);
   remove_stale_new_files(directory);
-  struct stat old_info {};
-  mode_t mode = ::stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : new_file_mode();
-  NewFile file(directory, mode);
-  file.write(text, mode, flush_to_disk, path);
+  FileRights rights = rights_to_keep(path);
+  NewFile file(directory, rights.mode & new_file_mode());
+  file.write(text, rights, flush_to_disk, path);
   file.rename_as(path);
   if (flush_to_disk) sync_directory(directory);
 }
@@ -215,10 +235,18 @@ void replace_file_whole(const std::string& name, std::string_view text, bool flu
 bool create_file_whole(const std::string& path, std::string_view text) {
   std::string directory = directory_of(path);
   remove_stale_new_files(directory);
-  mode_t mode = new_file_mode();
-  NewFile file(directory, mode);
-  file.write(text, mode, false, path);
+  FileRights rights{new_file_mode()};
+  NewFile file(directory, rights.mode);
+  file.write(text, rights, false, path);
   return file.link_as(path);
+}
+
+void replace_with_private_file(const std::string& path, mode_t mode, uid_t owner) {
+  std::string directory = directory_of(path);
+  FileRights rights{mode, owner};
+  NewFile file(directory, mode);
+  file.write("", rights, false, path);
+  file.rename_as(path);
 }
 
 }  // namespace kw

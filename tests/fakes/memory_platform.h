@@ -132,8 +132,8 @@ class RecordingConsole : public Console {
 // for what another run does meanwhile.
 class MemoryRunLock : public RunLock {
  public:
-  void take(std::string_view path) override {
-    events.push_back("take " + std::string(path));
+  void take(std::string_view config_dir) override {
+    events.push_back("take " + run_lock_path(config_dir));
     held = true;
   }
   void release() override {

@@ -130,6 +130,40 @@ TEST_F(FilesTest, ReplacingKeepsPermissionBits) {
   EXPECT_EQ(read_text(dir / "cfg"), "new");
 }
 
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A new log, a first clock file, a rewritten file that was missing: others
+// may read them at most, even under the umask 000.
+TEST_F(FilesTest, NewFilesGrantOthersNoMoreThanReading) {
+  mode_t mask = ::umask(0);
+  EXPECT_TRUE(files.create_file(dir / "created", "header\r\n"));
+  files.append_to_file(dir / "appended", "entry\r\n");
+  files.replace_file(dir / "replaced", "text\r\n");
+  ::umask(mask);
+  for (const char* name : {"created", "appended", "replaced"}) {
+    EXPECT_EQ(mode_of(dir / name), 0644u) << name;
+  }
+}
+
+// Run as root: a replaced file keeps its owner and group, so that neither
+// its owner loses it nor root's group gains it.
+TEST_F(FilesTest, ReplacingKeepsOwnerAndGroup) {
+  constexpr uid_t NOBODY = 65534;
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  write_text(dir / "cfg", "old");
+  ASSERT_EQ(::chown((dir / "cfg").c_str(), NOBODY, NOBODY), 0);
+  ASSERT_EQ(::chmod((dir / "cfg").c_str(), 0640), 0);
+  files.replace_file(dir / "cfg", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "cfg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, NOBODY);
+  EXPECT_EQ(info.st_gid, NOBODY);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 TEST_F(FilesTest, FailingReplaceLeavesOldEntryAndNoTemporaryFile) {
   ASSERT_EQ(::mkdir((dir / "cfg").c_str(), 0755), 0);
   write_text(dir / "cfg/inside", "kept");
