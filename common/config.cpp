@@ -105,8 +105,7 @@ std::string whole_text(InputFile& file) {
 
 // The configuration file's bytes, read whole.
 std::string stored_bytes(FileSystem& files, std::string_view config_dir) {
-  std::unique_ptr<InputFile> file =
-      files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
+  std::unique_ptr<InputFile> file = files.open_for_reading(config_path(config_dir));
   return whole_text(*file);
 }
 
@@ -122,6 +121,10 @@ std::string find_config_dir(System& system) {
     char last = value.back();
     return last == '/' || last == '\\' ? value : value + "/";
   }
+}
+
+std::string config_path(std::string_view config_dir) {
+  return std::string(config_dir) + std::string(CONFIG_FILE_NAME);
 }
 
 ConfigFile read_config_text(std::string_view text) {
@@ -234,7 +237,7 @@ std::string config_text(const ConfigFile& config) {
 void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& config) {
   std::string text = config_text(config);
   if (text == config.stored_text) return;
-  std::string path = std::string(config_dir) + std::string(CONFIG_FILE_NAME);
+  std::string path = config_path(config_dir);
   if (!reads_back(config)) throw OperationFailed(path + ": a line would not read back");
   files.replace_file(path, text);
   config.stored_text = std::move(text);

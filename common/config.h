@@ -62,6 +62,9 @@ enum class Program { tool, guard };
 // always ending in a separator; /etc/kronwave/ when there is none.
 std::string find_config_dir(System& system);
 
+// The configuration file's name in `config_dir`.
+std::string config_path(std::string_view config_dir);
+
 // Reads the file in groups of 23 items; the last whole group counts. A group
 // cut short by the end of the file fails like an unreadable file.
 ConfigFile load_config(FileSystem& files, std::string_view config_dir);

@@ -21,7 +21,7 @@ constexpr std::string_view VERSION_WRONG = "Incorrect VERSION! You must use upgr
 void read_and_test_config(ToolState& state) {
   state.error_path = [&state] { on_config_missing(state); };
   std::unique_ptr<InputFile> file =
-      state.os.files.open_for_reading(state.config_dir + std::string(CONFIG_FILE_NAME));
+      state.os.files.open_for_reading(config_path(state.config_dir));
 
   state.error_path = [&state] { on_config_damaged(state); };
   state.config = read_config(*file);

@@ -103,7 +103,7 @@ void LinuxRunLock::take(std::string_view config_dir) {
   std::string path = resolve_file_name(run_lock_path(config_dir));
   // With no configuration there is nothing to keep from interleaving.
   std::optional<uid_t> config_owner =
-      owner_of(resolve_file_name(std::string(config_dir) + std::string(CONFIG_FILE_NAME)));
+      owner_of(resolve_file_name(config_path(config_dir)));
   if (!config_owner) return;
   auto deadline = std::chrono::steady_clock::now() + longest_wait_;
   for (;;) {

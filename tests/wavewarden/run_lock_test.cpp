@@ -77,6 +77,23 @@ TEST_F(GuardRunLock, RewriteAfterTheScannerKeepsWhatAnotherRunWroteMeanwhile) {
   EXPECT_EQ(platform.system.commands_run, std::vector<std::string>{"command /c scan"});
 }
 
+// Another guard run that takes the lock while the scanner runs finds the
+// day's scan recorded, so the scanner starts once a day.
+TEST_F(GuardRunLock, TheScannersDayIsRecordedBeforeTheLockIsLetGoForIt) {
+  ConfigFile start = config();
+  set_config_line(start, LINE_GUARD_SWITCH, "OFF");
+  set_config_line(start, LINE_VIRUS_SCHEDULE, "W1234567");
+  configure(start);
+  std::string recorded_meanwhile;
+  platform.run_lock.while_released = [this, &recorded_meanwhile] {
+    recorded_meanwhile = config_value(config(), LINE_LATEST_DATE);
+  };
+  run("-A");
+  EXPECT_EQ(recorded_meanwhile, "07-14-1995");
+  EXPECT_EQ(platform.system.commands_run, std::vector<std::string>{"command /c scan"});
+  EXPECT_EQ(config_value(config(), LINE_LATEST_TIME), "12:00:00");
+}
+
 TEST_F(GuardRunLock, ActiveModeHoldsItForOnePassAtATime) {
   ConfigFile start = config();
   set_config_line(start, LINE_CLOCK_TYPE, "S");
