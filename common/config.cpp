@@ -1,6 +1,7 @@
 #include "common/config.h"
 
 #include "common/error_path.h"
+#include "common/file_text.h"
 #include "common/items.h"
 #include "common/run_lock.h"
 #include "common/text.h"
@@ -94,19 +95,27 @@ ConfigFile read_config_items(ItemReader& reader) {
   return config;
 }
 
-// Every byte of the file: the configuration is read to its end in any case,
-// and its bytes are kept to tell a change by another run.
-std::string whole_text(InputFile& file) {
-  std::string text;
-  for (std::string_view chunk = file.read_chunk(); !chunk.empty(); chunk = file.read_chunk())
-    text += chunk;
+// A configuration text longer than the bound is damaged data.
+void require_within_bound(std::string_view text) {
+  if (text.size() > CONFIG_MOST_BYTES) {
+    throw OperationFailed("the configuration holds more than " + std::to_string(CONFIG_MOST_BYTES) +
+                          " bytes");
+  }
+}
+
+// Every byte of the file up to the bound: the configuration is read to its
+// end, and its bytes are kept to tell a change by another run. A longer
+// file is read no further than one byte past the bound.
+std::string bounded_text(InputFile& file) {
+  std::string text = read_at_most(file, CONFIG_MOST_BYTES + 1);
+  require_within_bound(text);
   return text;
 }
 
-// The configuration file's bytes, read whole.
+// The configuration file's bytes.
 std::string stored_bytes(FileSystem& files, std::string_view config_dir) {
   std::unique_ptr<InputFile> file = files.open_for_reading(config_path(config_dir));
-  return whole_text(*file);
+  return bounded_text(*file);
 }
 
 }  // namespace
@@ -128,6 +137,7 @@ std::string config_path(std::string_view config_dir) {
 }
 
 ConfigFile read_config_text(std::string_view text) {
+  require_within_bound(text);
   ItemReader reader(text);
   ConfigFile config = read_config_items(reader);
   config.stored_text = std::string(text);
@@ -135,7 +145,7 @@ ConfigFile read_config_text(std::string_view text) {
 }
 
 ConfigFile read_config(InputFile& file) {
-  return read_config_text(whole_text(file));
+  return read_config_text(bounded_text(file));
 }
 
 ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
@@ -238,7 +248,9 @@ void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& con
   std::string text = config_text(config);
   if (text == config.stored_text) return;
   std::string path = config_path(config_dir);
-  if (!reads_back(config)) throw OperationFailed(path + ": a line would not read back");
+  if (!reads_back(config) || text.size() > CONFIG_MOST_BYTES) {
+    throw OperationFailed(path + ": the text would not read back");
+  }
   files.replace_file(path, text);
   config.stored_text = std::move(text);
 }

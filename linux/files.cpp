@@ -113,16 +113,6 @@ int open_regular_file(const std::string& name, int flags, mode_t mode) {
   return -1;
 }
 
-std::string read_at_most(InputFile& file, std::size_t limit) {
-  std::string text;
-  while (text.size() < limit) {
-    std::string_view chunk = file.read_chunk();
-    if (chunk.empty()) break;
-    text.append(chunk.substr(0, limit - text.size()));
-  }
-  return text;
-}
-
 LinuxInputFile::LinuxInputFile(const std::string& path) : path_(path) {
   fd_ = open_regular_file(path, O_RDONLY);
   if (fd_ < 0) fail("cannot open", path);

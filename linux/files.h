@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_text.h"
 #include "common/platform.h"
 #include "linux/failure.h"
 
@@ -64,8 +65,5 @@ struct flock whole_file_lock(short type);
 // open never waits. With O_CREAT a missing file is created with `mode`
 // (before the umask), never by opening what a symbolic link leads to.
 int open_regular_file(const std::string& path, int flags, mode_t mode = NEW_FILE_MODE);
-
-// The first bytes of the file, `limit` at most; the rest is never read.
-std::string read_at_most(InputFile& file, std::size_t limit);
 
 }  // namespace kw
