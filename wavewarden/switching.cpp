@@ -35,8 +35,8 @@ SwitchMoment present_moment(GuardState& state) {
 }
 
 // Switches the boot program off; it stays off only when its output ends in
-// a non-empty item. True when another run changed the
-// configuration while the boot program ran.
+// a non-empty item. True when another run changed the configuration while
+// the boot program ran.
 bool pause_bootgate(GuardState& state) {
   Console& console = state.os.console;
   state.bootgate_disabled = true;

@@ -112,10 +112,7 @@ TEST_F(ToolRun, StepWhoseRecordCannotBeWrittenIsTakenBack) {
 // Whole groups over and over, megabytes of them: damaged data, found after
 // the bound at most.
 TEST_F(ToolRun, AHugeConfigurationIsDamagedDataReadOnlyUpToTheBound) {
-  constexpr std::size_t HUGE_SIZE = 8 << 20;
-  std::string one = platform.files.files[CONFIG_PATH];
-  std::string& file = platform.files.files[CONFIG_PATH];
-  while (file.size() < HUGE_SIZE) file += one;
+  platform.files.files[CONFIG_PATH] = huge_config(platform.files.files[CONFIG_PATH]);
   run("-I");
   EXPECT_EQ(platform.console.output, "ERROR: Error Data in Kronwave.cfg\n");
   EXPECT_LE(platform.files.bytes_read, CONFIG_MOST_BYTES + platform.files.chunk_size);

@@ -126,10 +126,8 @@ TEST(LoadConfig, EmptyFileLeavesEveryLineEmpty) {
 // Valid groups over and over, far past what any configuration holds: every
 // reader refuses it as damaged data, having read no more than the bound.
 TEST(LoadConfig, AHugeFileIsDamagedDataReadOnlyUpToTheBound) {
-  constexpr std::size_t HUGE_SIZE = 8 << 20;
   MemoryPlatform platform;
-  std::string& file = platform.files.files["/cfg/Kronwave.cfg"];
-  while (file.size() < HUGE_SIZE) file += sample_config_text();
+  platform.files.files["/cfg/Kronwave.cfg"] = huge_config(sample_config_text());
   std::size_t most_read = CONFIG_MOST_BYTES + platform.files.chunk_size;
 
   EXPECT_THROW(load_config(platform.files, "/cfg/"), OperationFailed);

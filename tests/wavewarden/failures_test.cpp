@@ -36,10 +36,7 @@ TEST_F(GuardRun, UnwritableConfigurationEndsOnOffAndTheRewrite) {
 // Whole groups over and over, megabytes of them: refused as the guard
 // refuses any configuration it cannot read, after the bound at most.
 TEST_F(GuardRun, AHugeConfigurationIsRefusedWithoutBeingReadWhole) {
-  constexpr std::size_t HUGE_SIZE = 8 << 20;
-  std::string one = platform.files.files[CONFIG];
-  std::string& file = platform.files.files[CONFIG];
-  while (file.size() < HUGE_SIZE) file += one;
+  platform.files.files[CONFIG] = huge_config(platform.files.files[CONFIG]);
   run("-A");
   EXPECT_EQ(platform.console.output, "Kronwave.Cfg is not found!\n");
   EXPECT_LE(platform.files.bytes_read, CONFIG_MOST_BYTES + platform.files.chunk_size);
