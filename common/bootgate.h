@@ -1,5 +1,6 @@
 // The maker's boot program, run through the command interpreter with its
-// output redirected into the scratch file "test" in the current directory.
+// output going to a scratch file of the run's own that no other program can
+// name; no file of the working directory is created, emptied or deleted.
 #pragma once
 
 #include <string>
@@ -9,9 +10,8 @@
 
 namespace kw {
 
-inline constexpr std::string_view SCRATCH_FILE = "test";
-inline constexpr std::string_view BOOTGATE_DISABLE = "Command /c bootgate /dis > test";
-inline constexpr std::string_view BOOTGATE_ENABLE = "Command /c bootgate /ena > test";
+inline constexpr std::string_view BOOTGATE_DISABLE = "Command /c bootgate /dis";
+inline constexpr std::string_view BOOTGATE_ENABLE = "Command /c bootgate /ena";
 
 // The last item of the scratch file, read item by item to its end (empty for
 // an empty file or one of line breaks only).

@@ -1,6 +1,7 @@
 #include "common/config.h"
 
 #include "common/error_path.h"
+#include "common/file_text.h"
 #include "common/items.h"
 #include "common/run_lock.h"
 #include "common/text.h"
@@ -94,20 +95,27 @@ ConfigFile read_config_items(ItemReader& reader) {
   return config;
 }
 
-// Every byte of the file: the configuration is read to its end in any case,
-// and its bytes are kept to tell a change by another run.
-std::string whole_text(InputFile& file) {
-  std::string text;
-  for (std::string_view chunk = file.read_chunk(); !chunk.empty(); chunk = file.read_chunk())
-    text += chunk;
+// A configuration text longer than the bound is damaged data.
+void require_within_bound(std::string_view text) {
+  if (text.size() > CONFIG_MOST_BYTES) {
+    throw OperationFailed("the configuration holds more than " + std::to_string(CONFIG_MOST_BYTES) +
+                          " bytes");
+  }
+}
+
+// Every byte of the file up to the bound: the configuration is read to its
+// end, and its bytes are kept to tell a change by another run. A longer
+// file is read no further than one byte past the bound.
+std::string bounded_text(InputFile& file) {
+  std::string text = read_at_most(file, CONFIG_MOST_BYTES + 1);
+  require_within_bound(text);
   return text;
 }
 
-// The configuration file's bytes, read whole.
+// The configuration file's bytes.
 std::string stored_bytes(FileSystem& files, std::string_view config_dir) {
-  std::unique_ptr<InputFile> file =
-      files.open_for_reading(std::string(config_dir) + std::string(CONFIG_FILE_NAME));
-  return whole_text(*file);
+  std::unique_ptr<InputFile> file = files.open_for_reading(config_path(config_dir));
+  return bounded_text(*file);
 }
 
 }  // namespace
@@ -124,7 +132,12 @@ std::string find_config_dir(System& system) {
   }
 }
 
+std::string config_path(std::string_view config_dir) {
+  return std::string(config_dir) + std::string(CONFIG_FILE_NAME);
+}
+
 ConfigFile read_config_text(std::string_view text) {
+  require_within_bound(text);
   ItemReader reader(text);
   ConfigFile config = read_config_items(reader);
   config.stored_text = std::string(text);
@@ -132,7 +145,7 @@ ConfigFile read_config_text(std::string_view text) {
 }
 
 ConfigFile read_config(InputFile& file) {
-  return read_config_text(whole_text(file));
+  return read_config_text(bounded_text(file));
 }
 
 ConfigFile load_config(FileSystem& files, std::string_view config_dir) {
@@ -143,7 +156,7 @@ bool wait_unlocked(Platform& os, std::string_view config_dir, const ConfigFile& 
                    const std::function<void()>& wait) {
   os.run_lock.release();
   wait();
-  os.run_lock.take(run_lock_path(config_dir));
+  os.run_lock.take(config_dir);
   return config_changed(os.files, config_dir, config);
 }
 
@@ -234,8 +247,10 @@ std::string config_text(const ConfigFile& config) {
 void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& config) {
   std::string text = config_text(config);
   if (text == config.stored_text) return;
-  std::string path = std::string(config_dir) + std::string(CONFIG_FILE_NAME);
-  if (!reads_back(config)) throw OperationFailed(path + ": a line would not read back");
+  std::string path = config_path(config_dir);
+  if (!reads_back(config) || text.size() > CONFIG_MOST_BYTES) {
+    throw OperationFailed(path + ": the text would not read back");
+  }
   files.replace_file(path, text);
   config.stored_text = std::move(text);
 }

@@ -21,6 +21,9 @@ inline constexpr std::string_view EVENT_FILE_NAME = "Kronwave.krw";
 inline constexpr std::size_t KEY_FIELD_WIDTH = 21;
 inline constexpr std::size_t EQUALS_COLUMN = 20;
 inline constexpr std::size_t VALUE_COLUMN = 22;
+// The most a configuration file may hold: far more than 23 lines of names and
+// commands need. A longer file is damaged data, and no more of it is read.
+inline constexpr std::size_t CONFIG_MOST_BYTES = 64 * 1024;
 
 // Line numbers of the settings that the programs read or write.
 enum ConfigLine : int {
@@ -62,8 +65,12 @@ enum class Program { tool, guard };
 // always ending in a separator; /etc/kronwave/ when there is none.
 std::string find_config_dir(System& system);
 
+// The configuration file's name in `config_dir`.
+std::string config_path(std::string_view config_dir);
+
 // Reads the file in groups of 23 items; the last whole group counts. A group
-// cut short by the end of the file fails like an unreadable file.
+// cut short by the end of the file, or a file of more than CONFIG_MOST_BYTES,
+// fails like an unreadable file.
 ConfigFile load_config(FileSystem& files, std::string_view config_dir);
 
 // Whether the file's bytes differ from those `config` was last read from or
@@ -136,7 +143,8 @@ std::string config_text(const ConfigFile& config);
 
 // Rewrites the whole file; a failure leaves the old file as it was. A text
 // equal to the file's bytes as stored writes nothing; a text that would not
-// read back as the same 23 items is not written and fails like a write.
+// read back as the same 23 items (or is longer than CONFIG_MOST_BYTES) is
+// not written and fails like a write.
 void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& config);
 
 }  // namespace kw

@@ -83,10 +83,10 @@ class System {
   virtual std::string command_tail() = 0;
   // Runs the line through the command interpreter and waits for it.
   virtual void run_command(std::string_view line) = 0;
-  // Runs a line that ends in "> test" (the boot program's lines): the
-  // scratch file is opened here, never through a symbolic link and only as a
-  // regular file, emptied, and given to the rest of the line as its output;
-  // the same open file is handed back, to be read from its start.
+  // Runs the line (the boot program's lines) with its standard output going
+  // to a scratch file of this run's own that has no name, so no other
+  // program can open, replace or delete it; the file is handed back, to be
+  // read from its start, and is gone once it is closed.
   virtual std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) = 0;
 };
 
@@ -113,8 +113,6 @@ class FileSystem {
   // Replaces the file so that a failure leaves the old text as it was.
   virtual void replace_file(std::string_view name, std::string_view text) = 0;
   virtual void append_to_file(std::string_view name, std::string_view text) = 0;
-  // A file that does not exist is nothing to delete, not a failure.
-  virtual void delete_file(std::string_view name) = 0;
   // True when both names lead to one existing file.
   virtual bool same_file(std::string_view a, std::string_view b) = 0;
 };

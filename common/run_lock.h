@@ -19,11 +19,14 @@ inline std::string run_lock_path(std::string_view config_dir) {
 class RunLock {
  public:
   virtual ~RunLock() = default;
-  // Waits until this run holds the lock of the lock file `path`, creating the
-  // file when it is missing. Where no lock can be made (a directory that
-  // cannot be written, a lock file this user may not write, one that is not
-  // a regular file) the run goes on without it.
-  virtual void take(std::string_view path) = 0;
+  // Waits until this run holds the lock of the lock file beside the
+  // configuration in `config_dir`, creating the file when it is missing. No
+  // user who may not write the configuration can hold the lock. Where no
+  // lock can be made (a directory that cannot be written, a lock file this
+  // user may not use, one that is not a regular file) the run goes on
+  // without it. The wait is bounded: once it is over, the run ends with one
+  // line on standard error and a failure.
+  virtual void take(std::string_view config_dir) = 0;
   // Lets another run have the lock until take takes it again.
   virtual void release() = 0;
 };

@@ -64,9 +64,7 @@ class FuzzConsole : public testing::RecordingConsole {
 // One program's whole run on memory: clock, files, system and console.
 struct FuzzPlatform {
   FuzzPlatform(const ClockInstant& start, std::string_view key_bytes)
-      : clock(start), console(key_bytes, clock) {
-    system.files = &files;
-  }
+      : clock(start), console(key_bytes, clock) {}
   FuzzClock clock;
   testing::FakeSystem system;
   testing::MemoryFileSystem files;

@@ -21,7 +21,7 @@ constexpr std::string_view VERSION_WRONG = "Incorrect VERSION! You must use upgr
 void read_and_test_config(ToolState& state) {
   state.error_path = [&state] { on_config_missing(state); };
   std::unique_ptr<InputFile> file =
-      state.os.files.open_for_reading(state.config_dir + std::string(CONFIG_FILE_NAME));
+      state.os.files.open_for_reading(config_path(state.config_dir));
 
   state.error_path = [&state] { on_config_damaged(state); };
   state.config = read_config(*file);
@@ -35,7 +35,7 @@ void read_and_test_config(ToolState& state) {
   }
 }
 
-// Switches the boot program off; any output it leaves in "test" ends the tool.
+// Switches the boot program off; any output it gives ends the tool.
 // A configuration that another run changed meanwhile is read and tested again.
 void disable_bootgate(ToolState& state) {
   std::unique_ptr<InputFile> output;
@@ -53,7 +53,7 @@ void disable_bootgate(ToolState& state) {
 void start_up(ToolState& state) {
   Console& console = state.os.console;
   state.config_dir = find_config_dir(state.os.system);
-  state.os.run_lock.take(run_lock_path(state.config_dir));
+  state.os.run_lock.take(state.config_dir);
   read_and_test_config(state);
   if (upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") {
     disable_bootgate(state);
@@ -75,9 +75,7 @@ void run_tool(Platform& os) {
   run_with_error_path(state.error_path, [&state] { start_up(state); });
 }
 
-void finish(ToolState& state) {
-  state.error_path = [] { end_program(); };
-  state.os.files.delete_file(SCRATCH_FILE);
+void finish(ToolState&) {
   end_program();
 }
 

@@ -11,7 +11,7 @@ namespace kw::tool {
 // Runs one invocation of the tool.
 void run_tool(Platform& os);
 
-// The common end: deletes the scratch file "test" and ends the program.
+// The common end of the tool.
 [[noreturn]] void finish(ToolState& state);
 
 // Handlers of the error path.

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "common/error_path.h"
 #include "linux/file_names.h"
@@ -43,35 +45,72 @@ struct flock whole_file_lock(short type) {
   return lock;
 }
 
-int open_regular_file(const std::string& path, int flags) {
-  // A device is never opened at all: its open alone can act on it.
+namespace {
+
+// A descriptor of the file that `path` names, which opens nothing: no device
+// acts, no FIFO sees a reader or a writer. -1 with errno set when there is
+// none or it is of another kind than a regular file.
+int regular_file_handle(const std::string& path, int flags) {
+  int handle = ::open(path.c_str(), O_PATH | O_CLOEXEC | (flags & O_NOFOLLOW));
+  if (handle < 0) return -1;
   struct stat info {};
-  bool found = ::stat(path.c_str(), &info) == 0;
-  if (found && !S_ISREG(info.st_mode)) {
-    errno = NOT_A_REGULAR_FILE;
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(handle);
+    errno = S_ISLNK(info.st_mode) ? ELOOP : NOT_A_REGULAR_FILE;
     return -1;
   }
-  // Without O_NONBLOCK a FIFO put in the file's place meanwhile would make
-  // the open wait for a writer.
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, CREATED_FILE_MODE);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    errno = NOT_A_REGULAR_FILE;
-    return -1;
-  }
+  return handle;
+}
+
+// The file of `handle` opened for real with `flags`: the very file that was
+// tested, whatever the name holds by now. The file was there, so a missing
+// /proc/self/fd is what fails (no /proc mounted), never the file.
+int reopen(int handle, int flags) {
   // O_NONBLOCK stays: it changes nothing for a regular file.
+  int open_flags = (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_NONBLOCK | O_CLOEXEC;
+  std::string through = "/proc/self/fd/" + std::to_string(handle);
+  int fd = ::open(through.c_str(), open_flags);
+  if (fd < 0 && errno == ENOENT) errno = ENOTSUP;
   return fd;
 }
 
-std::string read_at_most(InputFile& file, std::size_t limit) {
-  std::string text;
-  while (text.size() < limit) {
-    std::string_view chunk = file.read_chunk();
-    if (chunk.empty()) break;
-    text.append(chunk.substr(0, limit - text.size()));
+// Where the symbolic link `path` leads; nothing when it is no link.
+std::optional<std::string> link_destination(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::nullopt;
+  std::string destination(target, static_cast<std::size_t>(length));
+  std::size_t slash = path.rfind('/');
+  if (destination.front() == '/' || slash == std::string::npos) return destination;
+  return path.substr(0, slash + 1) + destination;
+}
+
+}  // namespace
+
+int open_regular_file(const std::string& name, int flags, mode_t mode) {
+  // Look-ups again only for a file that another program created meanwhile
+  // and for the links of a chain that ends in no file.
+  constexpr int MOST_LOOK_UPS = 8;
+  std::string path = name;
+  for (int i = 0; i < MOST_LOOK_UPS; ++i) {
+    int handle = regular_file_handle(path, flags);
+    if (handle >= 0) {
+      int fd = reopen(handle, flags);
+      int error = errno;
+      ::close(handle);
+      errno = error;
+      return fd;
+    }
+    if (errno != ENOENT || (flags & O_CREAT) == 0) return -1;
+    // Created here and only here: O_EXCL never follows a link nor opens
+    // anything that was put in the name's place meanwhile.
+    int fd = ::open(path.c_str(), flags | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    // A symbolic link to a missing file: the file is created where it leads.
+    if ((flags & O_NOFOLLOW) == 0) path = link_destination(path).value_or(path);
   }
-  return text;
+  errno = ELOOP;
+  return -1;
 }
 
 LinuxInputFile::LinuxInputFile(const std::string& path) : path_(path) {
@@ -137,11 +176,6 @@ bool LinuxFileSystem::same_file(std::string_view a, std::string_view b) {
   return ::stat(resolve_file_name(a).c_str(), &first) == 0 &&
          ::stat(resolve_file_name(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
-}
-
-void LinuxFileSystem::delete_file(std::string_view name) {
-  std::string path = resolve_file_name(name);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("cannot delete", path);
 }
 
 }  // namespace kw

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_text.h"
 #include "common/platform.h"
 #include "linux/failure.h"
 
@@ -46,22 +47,23 @@ class LinuxFileSystem : public FileSystem {
   bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
-  void delete_file(std::string_view name) override;
   bool same_file(std::string_view a, std::string_view b) override;
 };
 
-// The permission bits a file is created with, before the umask.
-inline constexpr mode_t CREATED_FILE_MODE = 0666;
+// The permission bits a new file is created with, before the umask: others
+// may read it at most (a replaced file keeps the bits of the old one).
+inline constexpr mode_t NEW_FILE_MODE = 0644;
 
 // A lock of the whole file, of `type` (F_RDLCK, F_WRLCK or F_UNLCK).
 struct flock whole_file_lock(short type);
 
 // Opens the file at `path` (already resolved) with `flags`, only when it is
 // a regular file: -1 with errno set otherwise (NOT_A_REGULAR_FILE for
-// another kind). The open never waits for a writer.
-int open_regular_file(const std::string& path, int flags);
-
-// The first bytes of the file, `limit` at most; the rest is never read.
-std::string read_at_most(InputFile& file, std::size_t limit);
+// another kind, ELOOP for a symbolic link with O_NOFOLLOW). The file is
+// tested before it is opened, through a descriptor that opens nothing, so
+// no device and no FIFO is ever opened, even one swapped in meanwhile; the
+// open never waits. With O_CREAT a missing file is created with `mode`
+// (before the umask), never by opening what a symbolic link leads to.
+int open_regular_file(const std::string& path, int flags, mode_t mode = NEW_FILE_MODE);
 
 }  // namespace kw

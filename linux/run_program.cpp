@@ -60,6 +60,9 @@ int run_program(int argc, char** argv, void (*program)(Platform& os)) {
     run_with_services(argc, argv, program);
   } catch (const OperationFailed&) {
     // Its reason is on standard error already.
+  } catch (const PlatformError& error) {
+    report_error(program_name, error.what());
+    return error.exit_status;
   } catch (const std::exception& error) {
     report_error(program_name, error.what());
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "linux/system.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,14 +25,15 @@ namespace {
 constexpr char END_OF_TEXT_FILE = 26;
 constexpr int EXEC_FAILED_STATUS = 127;
 constexpr const char* SHELL_PATH = "/bin/sh";
+constexpr const char* SCRATCH_FILE_LABEL = "the boot program's output";
 
 bool is_symbolic_link(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// The line with its redirections into the scratch file naming the entry that
-// the file-name rules find; OperationFailed when that entry is a symbolic link.
+// The line with its redirections into SCRATCH_FILE naming the entry that the
+// file-name rules find; OperationFailed when that entry is a symbolic link.
 std::string with_checked_scratch_file(std::string_view line) {
   std::vector<TextSpan> spans = scratch_redirections(line);
   std::string result(line);
@@ -87,34 +89,44 @@ void LinuxSystem::run_command(std::string_view line) {
     return;
   }
   if (auto at = closing_scratch_redirection(rest)) {
-    std::string path = resolve_file_name(SCRATCH_FILE);
-    ::close(run_into_scratch_file(rest.substr(0, *at), path));
+    run_into_test_file(rest.substr(0, *at));
     return;
   }
   run_shell(with_checked_scratch_file(rest), output_fd_);
 }
 
 std::unique_ptr<InputFile> LinuxSystem::run_command_into_scratch_file(std::string_view line) {
-  std::string_view rest = without_interpreter_prefixes(line);
-  std::string path = resolve_file_name(SCRATCH_FILE);
-  int fd = run_into_scratch_file(
-      rest.substr(0, closing_scratch_redirection(rest).value_or(rest.size())), path);
-  return std::make_unique<LinuxInputFile>(fd, path);
+  // A file in memory of this process alone: nothing in any directory is
+  // created, emptied or deleted for it.
+  int fd = ::memfd_create("scratch", MFD_CLOEXEC);
+  if (fd < 0) fail_operation("cannot create", SCRATCH_FILE_LABEL, errno);
+  run_with_output(std::string(without_interpreter_prefixes(line)), fd);
+  return std::make_unique<LinuxInputFile>(fd, SCRATCH_FILE_LABEL);
 }
 
-int LinuxSystem::run_into_scratch_file(std::string_view command, const std::string& path) {
+void LinuxSystem::run_into_test_file(std::string_view command) {
   // Opened here rather than by the shell, so that no symbolic link swapped in
   // between a test and the open can ever be written through.
-  int fd = open_regular_file(path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  std::string line = with_checked_scratch_file(command);
+  std::string path = resolve_file_name(SCRATCH_FILE);
+  int fd = open_regular_file(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
   if (fd < 0) fail_operation("cannot open", path, errno);
-  try {
-    if (::ftruncate(fd, 0) != 0) fail_operation("cannot write", path, errno);
-    run_shell(with_checked_scratch_file(command), fd);
-  } catch (...) {
+  if (::ftruncate(fd, 0) != 0) {
+    int error = errno;
     ::close(fd);
+    fail_operation("cannot write", path, error);
+  }
+  run_with_output(line, fd);
+  ::close(fd);
+}
+
+void LinuxSystem::run_with_output(const std::string& line, int output_fd) {
+  try {
+    run_shell(line, output_fd);
+  } catch (...) {
+    ::close(output_fd);
     throw;
   }
-  return fd;
 }
 
 void LinuxSystem::show_file(std::string_view name) {

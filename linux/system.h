@@ -22,7 +22,12 @@ class LinuxSystem : public System {
 
  private:
   void show_file(std::string_view name);
-  int run_into_scratch_file(std::string_view command, const std::string& path);
+  // A line of the configuration that ends in "> test": the program opens
+  // the file itself.
+  void run_into_test_file(std::string_view command);
+  // Runs the line with `output_fd` as its standard output; the descriptor
+  // is closed when the line cannot be run.
+  void run_with_output(const std::string& line, int output_fd);
   // Runs the line through the shell with `output_fd` as its standard output.
   void run_shell(const std::string& line, int output_fd);
 

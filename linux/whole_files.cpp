@@ -19,10 +19,31 @@ namespace kw {
 namespace {
 
 // Names of the files that are being written; one that nobody holds locked
-// was left by a program that was killed. Earlier versions used the second.
+// was left by a program that was killed. A name is the prefix and a random
+// number in 16 lower-case hexadecimal digits; earlier versions wrote the
+// second prefix and six letters or digits.
 constexpr std::string_view NEW_FILE_PREFIX = ".kw-new-";
+constexpr std::size_t NEW_FILE_DIGITS = 16;
+constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
 constexpr std::string_view EARLIER_NEW_FILE_PREFIX = ".kw-replace-";
+constexpr std::size_t EARLIER_NEW_FILE_CHARACTERS = 6;
+constexpr std::string_view EARLIER_CHARACTERS =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int NAME_TRIES = 100;
+
+// Whether `name` is `prefix` followed by exactly `length` of `allowed`.
+bool is_named_like(std::string_view name, std::string_view prefix, std::size_t length,
+                   std::string_view allowed) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + length) return false;
+  return name.substr(prefix.size()).find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// Whether this system writes new files under `name`.
+bool is_new_file_name(std::string_view name) {
+  return is_named_like(name, NEW_FILE_PREFIX, NEW_FILE_DIGITS, HEX_DIGITS) ||
+         is_named_like(name, EARLIER_NEW_FILE_PREFIX, EARLIER_NEW_FILE_CHARACTERS,
+                       EARLIER_CHARACTERS);
+}
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -35,7 +56,7 @@ std::string directory_of(const std::string& path) {
 mode_t new_file_mode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  return CREATED_FILE_MODE & ~mask;
+  return NEW_FILE_MODE & ~mask;
 }
 
 // The file that a name leads to: a symbolic link is followed, so that a
@@ -66,30 +87,57 @@ std::string new_file_name(const std::string& directory) {
     random = static_cast<unsigned long long>(::getpid()) * 2654435761ULL ^
              static_cast<unsigned long long>(::time(nullptr));
   }
-  // The random number as 16 hexadecimal digits, the first the highest.
-  constexpr int HEX_DIGITS = 16;
-  constexpr std::string_view DIGITS = "0123456789abcdef";
+  // The random number in hexadecimal digits, the first the highest.
+  constexpr int BITS_PER_DIGIT = 4;
+  constexpr unsigned long long DIGIT_MASK = 0xf;
   std::string name = directory + "/" + std::string(NEW_FILE_PREFIX);
-  for (int shift = (HEX_DIGITS - 1) * 4; shift >= 0; shift -= 4)
-    name += DIGITS[(random >> shift) & 0xf];
+  for (int shift = static_cast<int>(NEW_FILE_DIGITS - 1) * BITS_PER_DIGIT; shift >= 0;
+       shift -= BITS_PER_DIGIT)
+    name += HEX_DIGITS[(random >> shift) & DIGIT_MASK];
   return name;
 }
 
+// Whether the file open as `fd` is one this system left: owned by this
+// user, with no other name, and still the entry `path`.
+bool left_by_this_system(int fd, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && opened.st_uid == ::geteuid() && opened.st_nlink == 1 &&
+         ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
 // Removes the new files of `directory` that no running program writes: each
-// writer holds its file locked until the file has its name.
+// writer holds its file locked until the file has its name. Only a regular
+// file under a name this system writes is ever opened, and only to see
+// whose it is and whether its writer still holds it.
 void remove_stale_new_files(const std::string& directory) {
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return;
   while (const struct dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (!name.starts_with(NEW_FILE_PREFIX) && !name.starts_with(EARLIER_NEW_FILE_PREFIX)) continue;
-    std::string path = directory + "/" + std::string(name);
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (!is_new_file_name(entry->d_name)) continue;
+    std::string path = directory + "/" + entry->d_name;
+    int fd = open_regular_file(path, O_RDWR | O_NOFOLLOW);
     if (fd < 0) continue;
-    if (lock_whole_file(fd)) ::unlink(path.c_str());
+    if (left_by_this_system(fd, path) && lock_whole_file(fd)) ::unlink(path.c_str());
     ::close(fd);
   }
   ::closedir(dir);
+}
+
+// Who may do what with a file: its permission bits, and its owner and group
+// where they are to be kept (-1: the writer's own).
+struct FileRights {
+  mode_t mode = 0;
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
+};
+
+// The rights of the file at `path`, or those of a new file.
+FileRights rights_to_keep(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return FileRights{new_file_mode()};
+  return FileRights{static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
 }
 
 // A file being written in `directory`: without a name where the file system
@@ -109,8 +157,14 @@ class NewFile {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  void write(std::string_view text, mode_t mode, bool flush_to_disk, const std::string& path) {
-    if (!write_all(fd_, text) || ::fchmod(fd_, mode) != 0 || (flush_to_disk && ::fsync(fd_) != 0)) {
+  // Writes `text` and gives the file `rights`. An owner or group that this
+  // user may not give stays the writer's own; the bits are set after them,
+  // as a change of owner clears some.
+  void write(std::string_view text, const FileRights& rights, bool flush_to_disk,
+             const std::string& path) {
+    (void)::fchown(fd_, rights.owner, rights.group);
+    if (!write_all(fd_, text) || ::fchmod(fd_, rights.mode) != 0 ||
+        (flush_to_disk && ::fsync(fd_) != 0)) {
       fail_now("cannot write", path);
     }
   }
@@ -171,10 +225,9 @@ void replace_file_whole(const std::string& name, std::string_view text, bool flu
   std::string path = link_target(name);
   std::string directory = directory_of(path);
   remove_stale_new_files(directory);
-  struct stat old_info {};
-  mode_t mode = ::stat(path.c_str(), &old_info) == 0 ? (old_info.st_mode & 07777) : new_file_mode();
-  NewFile file(directory, mode);
-  file.write(text, mode, flush_to_disk, path);
+  FileRights rights = rights_to_keep(path);
+  NewFile file(directory, rights.mode & new_file_mode());
+  file.write(text, rights, flush_to_disk, path);
   file.rename_as(path);
   if (flush_to_disk) sync_directory(directory);
 }
@@ -182,10 +235,18 @@ void replace_file_whole(const std::string& name, std::string_view text, bool flu
 bool create_file_whole(const std::string& path, std::string_view text) {
   std::string directory = directory_of(path);
   remove_stale_new_files(directory);
-  mode_t mode = new_file_mode();
-  NewFile file(directory, mode);
-  file.write(text, mode, false, path);
+  FileRights rights{new_file_mode()};
+  NewFile file(directory, rights.mode);
+  file.write(text, rights, false, path);
   return file.link_as(path);
+}
+
+void replace_with_private_file(const std::string& path, mode_t mode, uid_t owner) {
+  std::string directory = directory_of(path);
+  FileRights rights{mode, owner};
+  NewFile file(directory, mode);
+  file.write("", rights, false, path);
+  file.rename_as(path);
 }
 
 }  // namespace kw

@@ -4,13 +4,16 @@
 // cut-short file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
 namespace kw {
 
 // Replaces the file at `path` (already resolved; a symbolic link is
-// followed, so the link stays) with `text`, keeping its permission bits.
+// followed, so the link stays) with `text`, keeping its permission bits and,
+// where this user may give them, its owner and group.
 // With `flush_to_disk` the new text is on the disk before it takes the
 // name. A failure leaves the old file as it was and throws OperationFailed.
 void replace_file_whole(const std::string& path, std::string_view text, bool flush_to_disk);
@@ -18,5 +21,10 @@ void replace_file_whole(const std::string& path, std::string_view text, bool flu
 // Creates the file at `path` holding `text`; false, with nothing written,
 // when a file of that name exists already. A failure throws OperationFailed.
 bool create_file_whole(const std::string& path, std::string_view text);
+
+// Puts a new empty file of `mode`, given to `owner` where this user may, in
+// the place of the entry `path` (already resolved; a symbolic link there is
+// replaced, not followed). A failure throws OperationFailed.
+void replace_with_private_file(const std::string& path, mode_t mode, uid_t owner);
 
 }  // namespace kw

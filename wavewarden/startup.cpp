@@ -106,7 +106,7 @@ void start_up(GuardState& state) {
       state.tail.starts_with(QUIET_OPTION) || state.tail.starts_with(SWITCHING_ONLY_OPTION);
   state.config_dir = find_config_dir(state.os.system);
 
-  state.os.run_lock.take(run_lock_path(state.config_dir));
+  state.os.run_lock.take(state.config_dir);
   state.error_path = [&state] { on_config_missing(state); };
   state.config = state.config_reader.load(state.os.files, state.config_dir);
   test_columns(state);

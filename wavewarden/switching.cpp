@@ -35,9 +35,9 @@ SwitchMoment present_moment(GuardState& state) {
           text_value(now.time.hour)};
 }
 
-// Switches the boot program off; it stays off only when its output in
-// "test" ends in a non-empty item. True when another run changed the
-// configuration while the boot program ran.
+// Switches the boot program off; it stays off only when its output ends in
+// a non-empty item. True when another run changed the configuration while
+// the boot program ran.
 bool pause_bootgate(GuardState& state) {
   Console& console = state.os.console;
   state.bootgate_disabled = true;
@@ -57,19 +57,12 @@ bool pause_bootgate(GuardState& state) {
   return config_changed;
 }
 
-void resume_bootgate(GuardState& state) {
-  run_unlocked(state, BOOTGATE_ENABLE);
-  state.os.files.delete_file(SCRATCH_FILE);
-}
-
-// Switches the boot program on again when this run switched it off, else
-// removes a scratch file left by anyone.
+// Switches the boot program on again when this run switched it off; its
+// output is let go unread.
 void end_bootgate_pause(GuardState& state) {
-  if (state.bootgate_disabled) {
-    resume_bootgate(state);
-  } else {
-    ignore_failure([&state] { state.os.files.delete_file(SCRATCH_FILE); });
-  }
+  if (!state.bootgate_disabled) return;
+  unlocked_wait(state,
+                [&state] { (void)state.os.system.run_command_into_scratch_file(BOOTGATE_ENABLE); });
 }
 
 // Moves the clock one hour with every carry, logs and prints `message`, and

@@ -74,16 +74,39 @@ bool scanner_due_today(GuardState& state) {
          state.scan_days.end();
 }
 
+// Records today as the scanner's day before the run lock is let go for the
+// scanner, so that a run meanwhile finds the day's scan done; false when the
+// record cannot be written (the scanner still runs, as it would alone).
+bool record_scanner_day(GuardState& state) {
+  set_config_line(state.config, LINE_LATEST_DATE, state.os.clock.clock_date_text());
+  bool recorded = false;
+  ignore_failure([&state, &recorded] {
+    save_config(state.os.files, state.config_dir, state.config);
+    recorded = true;
+  });
+  return recorded;
+}
+
+// Puts back the configuration as it was before the scanner's day was
+// recorded, unless another run has written it since.
+void take_back_scanner_day(GuardState& state, const std::string& before) {
+  ignore_failure([&state, &before] {
+    state.os.run_lock.take(state.config_dir);
+    if (config_changed(state.os.files, state.config_dir, state.config)) return;
+    state.os.files.replace_file(config_path(state.config_dir), before);
+  });
+}
+
 void start_scanner(GuardState& state) {
-  if (state.active_mode) {
-    state.scan_settled = false;
-    set_config_line(state.config, LINE_LATEST_DATE, state.os.clock.clock_date_text());
-  }
+  if (state.active_mode) state.scan_settled = false;
   std::string scanner = config_value(state.config, LINE_VIRUS_COMMAND);
   report(state, std::string(STARTING_SCANNER_LOG) + scanner, STARTING_SCANNER);
-  // A scanner that cannot be run ends the run before the rewrite, so the
-  // next run tries it once more.
-  state.error_path = [&state, scanner] {
+  std::string before = state.config.stored_text;
+  bool recorded = record_scanner_day(state);
+  // A scanner that cannot be run ends the run before the rewrite, and
+  // without the day's record, so the next run tries it once more.
+  state.error_path = [&state, scanner, before, recorded] {
+    if (recorded) take_back_scanner_day(state, before);
     end_with(state, std::string(ERROR_PREFIX) + scanner + std::string(COMMAND_NOT_FOUND));
   };
   // Read again after another run's change, the schedule is widened again.

@@ -65,9 +65,4 @@ void MemoryFileSystem::append_to_file(std::string_view name, std::string_view te
   files[std::string(name)] += text;
 }
 
-void MemoryFileSystem::delete_file(std::string_view name) {
-  if (undeletable.contains(std::string(name))) throw OperationFailed("cannot delete");
-  files.erase(std::string(name));
-}
-
 }  // namespace kw::testing

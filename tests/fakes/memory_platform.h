@@ -52,7 +52,6 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> unwritable;
   int replacements = 0;                           // successful replace_file calls
   std::function<void(std::string_view)> on_open;  // told every name opened for reading
-  std::set<std::string> undeletable;
   // How many bytes a file hands out at a time, and how many it has so far.
   std::size_t chunk_size = 4096;
   std::size_t bytes_read = 0;
@@ -62,7 +61,6 @@ class MemoryFileSystem : public FileSystem {
   bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
-  void delete_file(std::string_view name) override;
   bool same_file(std::string_view a, std::string_view b) override {
     return a == b && file_exists(a);
   }
@@ -83,16 +81,18 @@ class FakeSystem : public System {
     commands_run.emplace_back(line);
     if (on_command) on_command(line);
   }
-  // The scratch file of `files` holds `scratch_output` as the command runs
-  // (on_command may write it too); it is handed back open.
+  // The command's output is `scratch_output` as it stands once the command
+  // has run (on_command may set it); none of the files is touched.
   std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override {
-    if (files == nullptr) throw OperationFailed("no file system for the scratch file");
-    files->files["test"] = scratch_output;
     run_command(line);
-    return files->open_for_reading("test");
+    scratch_.files[SCRATCH] = scratch_output;
+    return scratch_.open_for_reading(SCRATCH);
   }
-  MemoryFileSystem* files = nullptr;
   std::string scratch_output;
+
+ private:
+  static constexpr const char* SCRATCH = "scratch";
+  MemoryFileSystem scratch_;
 };
 
 class RecordingConsole : public Console {
@@ -132,8 +132,8 @@ class RecordingConsole : public Console {
 // for what another run does meanwhile.
 class MemoryRunLock : public RunLock {
  public:
-  void take(std::string_view path) override {
-    events.push_back("take " + std::string(path));
+  void take(std::string_view config_dir) override {
+    events.push_back("take " + run_lock_path(config_dir));
     held = true;
   }
   void release() override {
@@ -149,9 +149,7 @@ class MemoryRunLock : public RunLock {
 // All the services together, with a clock standing at `date` and `time`.
 struct MemoryPlatform {
   explicit MemoryPlatform(std::string date = "03-26-1995", std::string time = "14:20:05")
-      : clock(std::move(date), std::move(time)) {
-    system.files = &files;
-  }
+      : clock(std::move(date), std::move(time)) {}
   FakeClock clock;
   FakeSystem system;
   MemoryFileSystem files;

@@ -42,7 +42,6 @@ struct ToolRun : ::testing::Test {
     set_config_line(config, LINE_GUARD_SWITCH, "OFF");
     set_config_line(config, LINE_LOG_SWITCH, "N");
     platform.files.files[CONFIG_PATH] = config_text(config);
-    platform.files.files["test"] = "";
     platform.system.environment = {"KRONWAVE=/cfg/"};
   }
 
@@ -60,7 +59,6 @@ TEST_F(ToolRun, WinterChangeThatCannotSetTheClockEndsThroughFinish) {
             "\nDate      : 26-03-1995 (OLD)\nSummertime: 14:20:05\nKronwave.cfg is not found\n");
   EXPECT_EQ(platform.clock.clock_time_text(), "14:20:05");
   EXPECT_EQ(platform.files.files[CONFIG_PATH], config_before);
-  EXPECT_FALSE(platform.files.files.contains("test"));
 }
 
 TEST_F(ToolRun, WinterChangeThatCannotWriteTheConfigurationEndsThroughFinish) {
@@ -71,7 +69,6 @@ TEST_F(ToolRun, WinterChangeThatCannotWriteTheConfigurationEndsThroughFinish) {
             "\nDate      : 26-03-1995 (OLD)\nSummertime: 14:20:05\n"
             "Date      : 26-03-1995 (NEW)\nWintertime: 13:20:05\nKronwave.cfg is not found\n");
   EXPECT_EQ(platform.files.files[CONFIG_PATH], config_before);
-  EXPECT_FALSE(platform.files.files.contains("test"));
 }
 
 TEST_F(ToolRun, ZoneChangeThatCannotWriteTheConfigurationEndsWithTheDataMessage) {
@@ -80,7 +77,6 @@ TEST_F(ToolRun, ZoneChangeThatCannotWriteTheConfigurationEndsWithTheDataMessage)
   EXPECT_EQ(platform.console.output,
             "OLD Date: 03-26-1995\nOLD Time: 14:20:05 (+1)\n"
             "New Date: 03-26-1995\nNew Time: 15:20:05 (+2)\nERROR: Error Data in Kronwave.cfg\n");
-  EXPECT_TRUE(platform.files.files.contains("test"));
 }
 
 TEST_F(ToolRun, StepWhoseRecordCannotBeWrittenIsTakenBack) {
@@ -111,6 +107,15 @@ TEST_F(ToolRun, StepWhoseRecordCannotBeWrittenIsTakenBack) {
     }
     platform.files.unwritable.clear();
   }
+}
+
+// Whole groups over and over, megabytes of them: damaged data, found after
+// the bound at most.
+TEST_F(ToolRun, AHugeConfigurationIsDamagedDataReadOnlyUpToTheBound) {
+  platform.files.files[CONFIG_PATH] = huge_config(platform.files.files[CONFIG_PATH]);
+  run("-I");
+  EXPECT_EQ(platform.console.output, "ERROR: Error Data in Kronwave.cfg\n");
+  EXPECT_LE(platform.files.bytes_read, CONFIG_MOST_BYTES + platform.files.chunk_size);
 }
 
 TEST_F(ToolRun, HoldsTheRunLockFromTheFirstReadToTheEndExceptWhileItWaits) {

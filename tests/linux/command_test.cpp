@@ -135,7 +135,6 @@ TEST_F(RunCommandTest, ScratchFileThatIsSymbolicLinkRefusesTheCommand) {
   ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "test").c_str()), 0);
   EXPECT_THROW(system.run_command("command /c echo out > test"), OperationFailed);
   EXPECT_THROW(system.run_command("command /c echo out >> test"), OperationFailed);
-  EXPECT_THROW(system.run_command_into_scratch_file("command /c echo out > test"), OperationFailed);
   EXPECT_FALSE(exists(dir / "victim"));
   ASSERT_EQ(::unlink((dir / "test").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir / "test").c_str(), 0644), 0);
@@ -149,12 +148,18 @@ TEST_F(RunCommandTest, ScratchFileThatIsSymbolicLinkRefusesTheCommand) {
   }));
 }
 
-TEST_F(RunCommandTest, ScratchOutputIsReadBackThroughTheFileTheCommandWrote) {
-  write_text(dir / "test", "an earlier run's longer output\r\n");
+// The boot program's output file has no name: the command itself sees
+// only what the directory held, and a file of the user's named "test" stays
+// as it was.
+TEST_F(RunCommandTest, ScratchOutputNamesNoFile) {
+  const std::string own = "the user's own file\r\n";
+  write_text(dir / "test", own);
   std::unique_ptr<InputFile> output =
-      system.run_command_into_scratch_file("Command /c echo out; mv test moved > test");
-  EXPECT_EQ(read_at_most(*output, 100), "out\n");
-  EXPECT_FALSE(exists(dir / "test"));
+      system.run_command_into_scratch_file("Command /c echo out; ls -A");
+  EXPECT_EQ(read_at_most(*output, 100), "out\nstdout\ntest\n");
+  EXPECT_EQ(read_text(dir / "test"), own);
+  output.reset();
+  EXPECT_EQ(read_text(dir / "test"), own);
 }
 
 // A loop that flips ./test between absent and a symbolic link to a file

@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +112,14 @@ TEST_F(FilesTest, AppendingAddsToTheEndAndCreates) {
   EXPECT_EQ(read_text(dir / "log"), "a\r\nb\r\n");
 }
 
+TEST_F(FilesTest, AppendingThroughASymbolicLinkToAMissingFileCreatesItWhereTheLinkLeads) {
+  ASSERT_EQ(::mkdir((dir / "logs").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("logs/kronwave.log", (dir / "log").c_str()), 0);
+  files.append_to_file(dir / "log", "a\r\n");
+  files.append_to_file(dir / "log", "b\r\n");
+  EXPECT_EQ(read_text(dir / "logs/kronwave.log"), "a\r\nb\r\n");
+}
+
 TEST_F(FilesTest, ReplacingKeepsPermissionBits) {
   write_text(dir / "cfg", "old");
   ASSERT_EQ(::chmod((dir / "cfg").c_str(), 0640), 0);
@@ -118,6 +128,40 @@ TEST_F(FilesTest, ReplacingKeepsPermissionBits) {
   ASSERT_EQ(::stat((dir / "cfg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(read_text(dir / "cfg"), "new");
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A new log, a first clock file, a rewritten file that was missing: others
+// may read them at most, even under the umask 000.
+TEST_F(FilesTest, NewFilesGrantOthersNoMoreThanReading) {
+  mode_t mask = ::umask(0);
+  EXPECT_TRUE(files.create_file(dir / "created", "header\r\n"));
+  files.append_to_file(dir / "appended", "entry\r\n");
+  files.replace_file(dir / "replaced", "text\r\n");
+  ::umask(mask);
+  for (const char* name : {"created", "appended", "replaced"}) {
+    EXPECT_EQ(mode_of(dir / name), 0644u) << name;
+  }
+}
+
+// Run as root: a replaced file keeps its owner and group, so that neither
+// its owner loses it nor root's group gains it.
+TEST_F(FilesTest, ReplacingKeepsOwnerAndGroup) {
+  constexpr uid_t NOBODY = 65534;
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  write_text(dir / "cfg", "old");
+  ASSERT_EQ(::chown((dir / "cfg").c_str(), NOBODY, NOBODY), 0);
+  ASSERT_EQ(::chmod((dir / "cfg").c_str(), 0640), 0);
+  files.replace_file(dir / "cfg", "new");
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "cfg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, NOBODY);
+  EXPECT_EQ(info.st_gid, NOBODY);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST_F(FilesTest, FailingReplaceLeavesOldEntryAndNoTemporaryFile) {
@@ -164,6 +208,48 @@ TEST_F(FilesTest, OnlyARegularFileOpensAndNoOpenWaitsForAWriter) {
   }
 }
 
+// A loop swaps a FIFO and a regular file under one name while that name is
+// opened for reading and appended to again and again: the FIFO itself is
+// never opened (inotify reports every open of it, none for a mere look-up).
+TEST_F(FilesTest, AFifoSwappedInUnderTheNameIsNeverOpened) {
+  constexpr int OPENS = 20'000;
+  const std::string fifo = dir / "fifo";
+  const std::string regular = dir / "regular";
+  const std::string name = dir / "Kronwave.krw";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  write_text(regular, "1995\r\n");
+  write_text(name, "1995\r\n");
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    const std::string staged = dir / "staged";
+    for (;;) {
+      for (const std::string& next : {fifo, regular}) {
+        (void)::link(next.c_str(), staged.c_str());
+        (void)::rename(staged.c_str(), name.c_str());
+      }
+    }
+  }
+  int saved_error = ::dup(STDERR_FILENO);
+  int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, STDERR_FILENO);
+  for (int i = 0; i < OPENS; ++i) {
+    ignore_failure([&] { (void)files.open_for_reading(name)->read_chunk(); });
+    if (i % 2 == 0) ignore_failure([&] { files.append_to_file(name, ""); });
+  }
+  ::dup2(saved_error, STDERR_FILENO);
+  ::close(saved_error);
+  ::close(null);
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+  ::close(watch);
+}
+
 TEST_F(FilesTest, ChunksFollowEachOtherToTheEndOfTheFile) {
   std::string text(10000, 'x');
   text += "end";
@@ -176,16 +262,6 @@ TEST_F(FilesTest, ChunksFollowEachOtherToTheEndOfTheFile) {
   }
   EXPECT_EQ(read, text);
   EXPECT_EQ(read_at_most(*files.open_for_reading(dir / "big"), 5), "xxxxx");
-}
-
-TEST_F(FilesTest, DeletingAMissingFileIsNothingToDoButOtherFailuresFail) {
-  write_text(dir / "Test", "x");
-  files.delete_file(dir / "test");
-  EXPECT_FALSE(exists(dir / "Test"));
-  EXPECT_NO_THROW(files.delete_file(dir / "test"));
-  ASSERT_EQ(::mkdir((dir / "test").c_str(), 0755), 0);
-  EXPECT_THROW(files.delete_file(dir / "test"), OperationFailed);
-  EXPECT_TRUE(exists(dir / "test"));
 }
 
 TEST_F(FilesTest, LockFailsWhileAnotherProcessHoldsOne) {

@@ -1,20 +1,38 @@
 // The run lock on Linux: an exclusive flock of the lock file that a second
-// run waits for, and no lock at all where none can be made.
+// run waits for, a bounded while; a lock file that only the configuration's
+// owner may open; and no lock at all where none can be made.
 #include "linux/run_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "linux/linux_platform.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {
 namespace {
 
 using testing::TempDir;
+using testing::write_text;
+
+constexpr uid_t NOBODY = 65534;
+constexpr std::chrono::milliseconds SHORT_WAIT{200};
+
+// A configuration directory with a configuration in it.
+struct ConfigDir {
+  TempDir dir;
+  std::string path = dir.path() + "/";
+  std::string lock = dir / "Kronwave.lck";
+  ConfigDir() {
+    write_text(dir / "Kronwave.cfg", "");
+    ::chmod(dir.path().c_str(), 0755);
+  }
+};
 
 // Whether another open of `path` could take the lock now.
 bool lock_free(const std::string& path) {
@@ -25,41 +43,82 @@ bool lock_free(const std::string& path) {
   return free;
 }
 
-TEST(LinuxRunLock, TakeHoldsTheLockFileAndReleaseLetsItGo) {
-  TempDir dir;
-  std::string path = dir / "Kronwave.lck";
-  LinuxRunLock lock;
-  lock.take(path);
+mode_t mode_of(const std::string& path) {
   struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A child that takes an exclusive flock of `path` through a descriptor
+// opened with `flags`, as `user` where the test runs as root, and holds it
+// until it is stopped; -1 when it could not.
+pid_t hold_lock_in_child(const std::string& path, int flags, uid_t user = 0) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) _exit(1);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+    (void)!::write(ready[1], "L", 1);
+    ::pause();
+    _exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  bool held = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  if (!held) ::waitpid(child, nullptr, 0);
+  return held ? child : -1;
+}
+
+void stop(pid_t child) {
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+// In a child that ends within a few seconds: the lock of `config_dir` is
+// taken and held at the lock file's name.
+bool taken_at_once(const ConfigDir& config) {
+  return testing::ends_in_time([&config] {
+    LinuxRunLock lock(SHORT_WAIT);
+    lock.take(config.path);
+    ::_exit(lock_free(config.lock) ? 1 : 0);
+  });
+}
+
+TEST(LinuxRunLock, TakeHoldsTheLockFileAndReleaseLetsItGo) {
+  ConfigDir config;
+  LinuxRunLock lock;
+  lock.take(config.path);
+  struct stat info {};
+  ASSERT_EQ(::stat(config.lock.c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
-  EXPECT_FALSE(lock_free(path));
+  EXPECT_FALSE(lock_free(config.lock));
   lock.release();
-  EXPECT_TRUE(lock_free(path));
-  lock.take(path);
-  EXPECT_FALSE(lock_free(path));
+  EXPECT_TRUE(lock_free(config.lock));
+  lock.take(config.path);
+  EXPECT_FALSE(lock_free(config.lock));
 }
 
 TEST(LinuxRunLock, ASecondRunWaitsUntilTheFirstLetsGo) {
-  TempDir dir;
-  std::string path = dir / "Kronwave.lck";
-  std::string marker = dir / "first-done";
+  ConfigDir config;
+  std::string marker = config.dir / "first-done";
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   pid_t first = ::fork();
   if (first == 0) {
     LinuxRunLock lock;
-    lock.take(path);
+    lock.take(config.path);
     char byte = 1;
     (void)!::write(ready[1], &byte, 1);
     ::usleep(100'000);
-    testing::write_text(marker, "done");  // before the lock is let go
+    write_text(marker, "done");  // before the lock is let go
     _exit(0);
   }
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
   LinuxRunLock second;
-  second.take(path);
+  second.take(config.path);
   EXPECT_EQ(::access(marker.c_str(), F_OK), 0);
   int status = 0;
   ::waitpid(first, &status, 0);
@@ -67,44 +126,114 @@ TEST(LinuxRunLock, ASecondRunWaitsUntilTheFirstLetsGo) {
   ::close(ready[1]);
 }
 
+TEST(LinuxRunLock, AWaitForTheRunLockEndsAndSaysSo) {
+  ConfigDir config;
+  LinuxRunLock(SHORT_WAIT).take(config.path);
+  pid_t other = hold_lock_in_child(config.lock, O_RDWR);
+  ASSERT_GT(other, 0);
+  EXPECT_TRUE(testing::ends_in_time([&config] {
+    LinuxRunLock lock(SHORT_WAIT);
+    try {
+      lock.take(config.path);
+    } catch (const PlatformError& error) {
+      ::_exit(std::string(error.what()).find(config.lock) != std::string::npos ? 0 : 1);
+    }
+    ::_exit(1);
+  }));
+  stop(other);
+}
+
 TEST(LinuxRunLock, GoesOnWithoutALockWhereNoneCanBeMade) {
   TempDir dir;
   std::string target = dir / "elsewhere";
-  testing::write_text(target, "keep");
-  ASSERT_EQ(::symlink(target.c_str(), (dir / "link.lck").c_str()), 0);
-  ASSERT_EQ(::mkfifo((dir / "fifo.lck").c_str(), 0600), 0);
-  ASSERT_EQ(::mkdir((dir / "dir.lck").c_str(), 0700), 0);
-  for (const char* name : {"link.lck", "fifo.lck", "dir.lck", "missing/Kronwave.lck"}) {
+  write_text(target, "keep");
+  std::vector<ConfigDir> configs(3);
+  ASSERT_EQ(::symlink(target.c_str(), configs[0].lock.c_str()), 0);
+  ASSERT_EQ(::mkfifo(configs[1].lock.c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(configs[2].lock.c_str(), 0700), 0);
+  std::vector<std::string> config_dirs = {dir / "missing/"};
+  for (const ConfigDir& config : configs) config_dirs.push_back(config.path);
+  // A directory without a configuration: nothing to keep from interleaving.
+  ASSERT_EQ(::mkdir((dir / "empty").c_str(), 0700), 0);
+  config_dirs.push_back(dir / "empty/");
+  for (const std::string& config_dir : config_dirs) {
     LinuxRunLock lock;
-    lock.take(dir / name);  // returns at once
+    lock.take(config_dir);  // returns at once
     lock.release();
-    lock.take(dir / name);
+    lock.take(config_dir);
   }
   EXPECT_EQ(testing::read_text(target), "keep");
   EXPECT_TRUE(lock_free(target));
+  EXPECT_FALSE(testing::exists(dir / "empty/Kronwave.lck"));
 }
 
-// Run as root, the check runs in a child that has given up root.
-TEST(LinuxRunLock, ALockFileThisUserMayNotWriteIsNotTaken) {
-  constexpr uid_t NOBODY = 65534;
-  TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  std::string path = dir / "Kronwave.lck";
-  testing::write_text(path, "");
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  auto take_and_test = [&path] {
-    LinuxRunLock lock;
-    lock.take(path);
-    return lock_free(path);
-  };
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(take_and_test());
-    return;
+TEST(LinuxRunLock, ANewLockFileIsItsOwnersAloneWhateverTheUmask) {
+  ConfigDir config;
+  mode_t mask = ::umask(0);
+  LinuxRunLock(SHORT_WAIT).take(config.path);
+  ::umask(mask);
+  EXPECT_EQ(mode_of(config.lock), 0600u);
+}
+
+// A lock file that others may read, as earlier versions made it: a reader
+// holding its lock holds up no run, and the lock file is made private.
+TEST(LinuxRunLock, AReaderOfALockFileOpenToOthersCannotHoldUpARun) {
+  ConfigDir config;
+  write_text(config.lock, "");
+  ASSERT_EQ(::chmod(config.lock.c_str(), 0644), 0);
+  pid_t reader = hold_lock_in_child(config.lock, O_RDONLY);
+  ASSERT_GT(reader, 0);
+  EXPECT_TRUE(taken_at_once(config));
+  EXPECT_EQ(mode_of(config.lock), 0600u);
+  stop(reader);
+}
+
+// Run as root, the checks that need a second user.
+TEST(LinuxRunLock, NoUserWhoMayNotWriteTheConfigurationCanHoldTheLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  // A lock file that belongs to another user than the configuration's owner.
+  ConfigDir config;
+  write_text(config.lock, "");
+  ASSERT_EQ(::chmod(config.lock.c_str(), 0600), 0);
+  ASSERT_EQ(::chown(config.lock.c_str(), NOBODY, NOBODY), 0);
+  pid_t other = hold_lock_in_child(config.lock, O_RDWR, NOBODY);
+  ASSERT_GT(other, 0);
+  EXPECT_TRUE(taken_at_once(config));
+  stop(other);
+
+  // A lock file that root makes for another user's configuration is that
+  // user's, and that user's runs take it.
+  ConfigDir users;
+  ASSERT_EQ(::chown(users.dir.path().c_str(), NOBODY, NOBODY), 0);
+  ASSERT_EQ(::chown((users.dir / "Kronwave.cfg").c_str(), NOBODY, NOBODY), 0);
+  LinuxRunLock(SHORT_WAIT).take(users.path);
+  struct stat info {};
+  ASSERT_EQ(::stat(users.lock.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, NOBODY);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  pid_t owner = ::fork();
+  if (owner == 0) {
+    if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) _exit(1);
+    LinuxRunLock lock(SHORT_WAIT);
+    lock.take(users.path);
+    _exit(lock_free(users.lock) ? 1 : 0);
   }
-  pid_t child = ::fork();
-  if (child == 0) _exit(::setgid(NOBODY) == 0 && ::setuid(NOBODY) == 0 && take_and_test() ? 0 : 1);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  ::waitpid(owner, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // A user who may not open the lock file goes on without the lock, and
+  // does not wait for the run that holds it.
+  ConfigDir roots;
+  LinuxRunLock held(SHORT_WAIT);
+  held.take(roots.path);
+  pid_t reader = ::fork();
+  if (reader == 0) {
+    if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) _exit(1);
+    LinuxRunLock(SHORT_WAIT).take(roots.path);
+    _exit(0);
+  }
+  ::waitpid(reader, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

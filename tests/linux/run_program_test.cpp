@@ -18,14 +18,16 @@ using testing::write_text;
 
 bool program_ran = false;
 
-// Runs run_program with standard error going to a file; gives what it wrote.
-std::string standard_error_of(const TempDir& dir, void (*program)(Platform&)) {
+// Runs run_program with standard error going to a file; gives what it wrote,
+// and checks the exit status it gave.
+std::string standard_error_of(const TempDir& dir, void (*program)(Platform&),
+                              int expected_status = 0) {
   testing::CapturedStandardError error(dir / "stderr");
   char name[] = "kronwave";
   char* argv[] = {name, nullptr};
   program_ran = false;
   int status = run_program(1, argv, program);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, expected_status);
   return error.text();
 }
 
@@ -43,6 +45,13 @@ TEST_F(RunProgramTest, ClockFileThatCannotBeUnderstoodEndsBeforeTheProgram) {
   EXPECT_FALSE(program_ran);
   EXPECT_NE(error.find(clock_path), std::string::npos);
   EXPECT_EQ(error.find('\n'), error.size() - 1);
+}
+
+// Such as a run lock that another run holds too long.
+TEST_F(RunProgramTest, PlatformErrorInTheProgramIsOneLineAndEndsWithItsStatus) {
+  std::string error = standard_error_of(
+      dir, [](Platform&) { throw PlatformError("gave up waiting", EXIT_FAILURE); }, EXIT_FAILURE);
+  EXPECT_EQ(error, "kronwave: gave up waiting\n");
 }
 
 // Runs a program that prints, ends and would print again, with standard

@@ -120,6 +120,72 @@ TEST(WholeFiles, NewFilesLeftByAKilledRunGoAtTheNextRewriteButNotThoseBeingWritt
   EXPECT_EQ(left, (std::vector<std::string>{".kw-new-fedcba9876543210", "Kronwave.cfg"}));
 }
 
+// Only files this system made are removed: the exact names it writes, owned
+// by the running user, regular, with no second link. Everything else that
+// merely looks alike stays, and nothing of another kind is opened.
+TEST(WholeFiles, TheCleanupLeavesWhatThisSystemDidNotMake) {
+  constexpr uid_t NOBODY = 65534;
+  enum class Made { file, second_link, fifo, directory, symbolic_link, other_owner };
+  struct Entry {
+    const char* name;
+    Made made;
+  } left_alone[] = {
+      {".kw-new-0123456789ABCDEF", Made::file},         // digits never written
+      {".kw-new-0123456789abcde", Made::file},          // one digit short
+      {".kw-new-0123456789abcdef0", Made::file},        // one digit more
+      {".kw-new-notes.txt", Made::file},                // no number at all
+      {".kw-replace-Ab12C", Made::file},                // earlier names had six
+      {".kw-replace-Ab12Cd7", Made::file},              //
+      {".kw-replace-Ab-2Cd", Made::file},               // nor a "-" among them
+      {".kw-new-1111111111111111", Made::second_link},  // its data has another name
+      {".kw-new-2222222222222222", Made::fifo},
+      {".kw-new-3333333333333333", Made::directory},
+      {".kw-new-4444444444444444", Made::symbolic_link},
+      {".kw-new-5555555555555555", Made::other_owner},
+  };
+  TempDir dir;
+  LinuxFileSystem files;
+  write_text(dir / "kept", "a second link");
+  std::vector<std::string> expected = {"kept", "Kronwave.cfg"};
+  for (const Entry& entry : left_alone) {
+    std::string path = dir / entry.name;
+    switch (entry.made) {
+      case Made::file:
+        write_text(path, "someone's");
+        break;
+      case Made::second_link:
+        ASSERT_EQ(::link((dir / "kept").c_str(), path.c_str()), 0);
+        break;
+      case Made::fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Made::directory:
+        ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+        break;
+      case Made::symbolic_link:
+        ASSERT_EQ(::symlink("kept", path.c_str()), 0);
+        break;
+      case Made::other_owner:
+        // Only root can give a file away.
+        if (::geteuid() != 0) continue;
+        write_text(path, "another user's");
+        ASSERT_EQ(::chown(path.c_str(), NOBODY, NOBODY), 0);
+        break;
+    }
+    expected.push_back(entry.name);
+  }
+  write_text(dir / ".kw-new-00000000000000ff", "left by a killed run");
+  write_text(dir / ".kw-replace-Ab12Cd", "left by an earlier version");
+
+  files.replace_file(dir / "Kronwave.cfg", "new\r\n");
+
+  std::vector<std::string> left = entries_in(dir.path());
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(read_text(dir / "kept"), "a second link");
+}
+
 // Runs that all find no log and write their first entry at once.
 TEST(WholeFiles, ConcurrentFirstEntriesIntoAMissingLogAreAllKeptUnderOneHeader) {
   constexpr int ROUNDS = 20;

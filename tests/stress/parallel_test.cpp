@@ -3,6 +3,9 @@
 // moves once per change, and the log holds every entry under one header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "tests/stress/fixtures.h"
 #include "tests/stress/stress_run.h"
 
@@ -13,6 +16,8 @@ constexpr int TOOL_AND_GUARD_PAIRS = 200;
 constexpr int TWO_TOOL_ROUNDS = 100;
 constexpr int FIRST_ENTRY_ROUNDS = 100;
 constexpr int FIRST_ENTRY_WRITERS = 4;
+constexpr int SCANNER_ROUNDS = 40;
+constexpr int SCANNER_GUARDS = 3;
 
 constexpr int LINE_CLOCK_TYPE = 1;
 constexpr int LINE_LATEST_DATE = 6;
@@ -142,6 +147,40 @@ TEST(ParallelRuns, FirstEntriesIntoAMissingLogAreAllKept) {
   for (int i = 0; i < FIRST_ENTRY_ROUNDS; ++i) tally.add(run_together(sandbox, round, expected));
   EXPECT_TRUE(tally.count.empty())
       << FIRST_ENTRY_ROUNDS << " rounds of " << FIRST_ENTRY_WRITERS << " runs:\n"
+      << tally.summary();
+}
+
+TEST(ParallelRuns, GuardRunsAtOnceStartTheScannerOnceADay) {
+  Sandbox sandbox;
+  // The scanner notes each start and takes a while, as a real one does.
+  sandbox.write("bin/scan",
+                "#!/bin/sh\necho started >> " + sandbox.path("scans") + "\nsleep 0.05\n");
+  std::filesystem::permissions(sandbox.path("bin/scan"), std::filesystem::perms::owner_all);
+  std::string config = example_config({
+      {2, GUARD_OFF},
+      {10, "Birthday Day-File  ="},
+      {15, "Type Date for Virus= W1234567"},
+      {16, "Virus Name         = scan"},
+      {17, "Logsystem          = N"},
+  });
+  Round round{std::vector<std::vector<std::string>>(SCANNER_GUARDS, GUARD_RUN), config, JUNE_NOON};
+
+  Tally tally;
+  for (int i = 0; i < SCANNER_ROUNDS; ++i) {
+    std::filesystem::remove(sandbox.path("scans"));
+    sandbox.lay_out(round.config, round.clock);
+    for (const auto& args : round.runs) sandbox.start(args);
+    sandbox.wait_all();
+    std::string scans = sandbox.read("scans").value_or("");
+    auto starts = std::count(scans.begin(), scans.end(), '\n');
+    if (starts != 1) tally.add({"the scanner started " + std::to_string(starts) + " times"});
+    std::string left = sandbox.read("cfg/Kronwave.cfg").value_or("");
+    if (config_line(left, LINE_LATEST_DATE) != RECORDED_JUNE_DAY) {
+      tally.add({"the scanner's day is not recorded"});
+    }
+  }
+  EXPECT_TRUE(tally.count.empty())
+      << SCANNER_ROUNDS << " rounds of " << SCANNER_GUARDS << " guard runs:\n"
       << tally.summary();
 }
 

@@ -123,6 +123,52 @@ TEST(LoadConfig, EmptyFileLeavesEveryLineEmpty) {
   for (const std::string& line : config.lines) EXPECT_EQ(line, "");
 }
 
+// Valid groups over and over, far past what any configuration holds: every
+// reader refuses it as damaged data, having read no more than the bound.
+TEST(LoadConfig, AHugeFileIsDamagedDataReadOnlyUpToTheBound) {
+  MemoryPlatform platform;
+  platform.files.files["/cfg/Kronwave.cfg"] = huge_config(sample_config_text());
+  std::size_t most_read = CONFIG_MOST_BYTES + platform.files.chunk_size;
+
+  EXPECT_THROW(load_config(platform.files, "/cfg/"), OperationFailed);
+  EXPECT_LE(platform.files.bytes_read, most_read);
+
+  platform.files.bytes_read = 0;
+  ConfigReader reader;
+  EXPECT_THROW(reader.load(platform.files, "/cfg/"), OperationFailed);
+  EXPECT_LE(platform.files.bytes_read, most_read);
+
+  platform.files.bytes_read = 0;
+  EXPECT_THROW(read_config(*platform.files.open_for_reading("/cfg/Kronwave.cfg")), OperationFailed);
+  EXPECT_LE(platform.files.bytes_read, most_read);
+
+  platform.files.bytes_read = 0;
+  EXPECT_TRUE(config_changed(platform.files, "/cfg/", ConfigFile{}));
+  EXPECT_LE(platform.files.bytes_read, most_read);
+}
+
+// Up to the bound, every group is read and the last one counts, as ever;
+// one group more is one too many.
+TEST(LoadConfig, GroupsUpToTheBoundAreReadAsEver) {
+  std::string summer = sample_config_text();
+  summer.replace(summer.find("= W"), 3, "= S");
+  std::string text;
+  while (text.size() + 2 * summer.size() <= CONFIG_MOST_BYTES) text += sample_config_text();
+  text += summer;
+  EXPECT_EQ(read_config_text(text).line(1), "Type of Time  (S/W)= S");
+  EXPECT_THROW(read_config_text(text + summer), OperationFailed);
+}
+
+// A rewrite never makes a file that reading would refuse.
+TEST(SaveConfig, TextBeyondTheBoundIsNotWritten) {
+  MemoryPlatform platform;
+  platform.files.files["/cfg/Kronwave.cfg"] = sample_config_text();
+  ConfigFile config = load_config(platform.files, "/cfg/");
+  set_config_line(config, LINE_EVENT_FILE, std::string(CONFIG_MOST_BYTES, 'k'));
+  EXPECT_THROW(save_config(platform.files, "/cfg/", config), OperationFailed);
+  EXPECT_EQ(platform.files.files["/cfg/Kronwave.cfg"], sample_config_text());
+}
+
 TEST(LoadConfig, MissingFileFails) {
   MemoryPlatform platform;
   EXPECT_THROW(load_config(platform.files, "/cfg/"), OperationFailed);

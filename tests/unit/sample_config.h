@@ -14,4 +14,12 @@ inline std::string sample_config_text() {
   return text.str();
 }
 
+// A configuration of megabytes: `config`, a whole one, over and over.
+inline std::string huge_config(const std::string& config) {
+  constexpr std::size_t HUGE_SIZE = 8 << 20;
+  std::string text;
+  while (text.size() < HUGE_SIZE) text += config;
+  return text;
+}
+
 }  // namespace kw

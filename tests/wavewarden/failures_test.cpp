@@ -33,6 +33,15 @@ TEST_F(GuardRun, UnwritableConfigurationEndsOnOffAndTheRewrite) {
   }
 }
 
+// Whole groups over and over, megabytes of them: refused as the guard
+// refuses any configuration it cannot read, after the bound at most.
+TEST_F(GuardRun, AHugeConfigurationIsRefusedWithoutBeingReadWhole) {
+  platform.files.files[CONFIG] = huge_config(platform.files.files[CONFIG]);
+  run("-A");
+  EXPECT_EQ(platform.console.output, "Kronwave.Cfg is not found!\n");
+  EXPECT_LE(platform.files.bytes_read, CONFIG_MOST_BYTES + platform.files.chunk_size);
+}
+
 TEST_F(GuardRun, UnwritableConfigurationDuringAChangeGivesTheTwoLines) {
   platform.clock.set_clock_date("03-26-1995");
   platform.clock.set_clock_time("02:30:00");

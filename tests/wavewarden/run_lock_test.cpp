@@ -46,7 +46,6 @@ TEST_F(GuardRunLock, ChangeMadeByAnotherRunWhileTheBootProgramRanIsNotMadeTwice)
   ConfigFile start = config();
   set_config_line(start, LINE_BOOTGATE_SWITCH, "Y");
   configure(start);
-  platform.files.files["test"] = "";
   bool other_run_done = false;
   platform.run_lock.while_released = [this, &other_run_done] {
     if (other_run_done) return;
@@ -60,8 +59,7 @@ TEST_F(GuardRunLock, ChangeMadeByAnotherRunWhileTheBootProgramRanIsNotMadeTwice)
   EXPECT_EQ(platform.console.output, "Testing your time is Done.\n");
   EXPECT_EQ(platform.clock.clock_time_text(), "03:30:00");
   EXPECT_EQ(config().line(LINE_CLOCK_TYPE), "Type of Time  (S/W)= S");
-  EXPECT_EQ(platform.system.commands_run,
-            (std::vector<std::string>{"Command /c bootgate /dis > test"}));
+  EXPECT_EQ(platform.system.commands_run, (std::vector<std::string>{"Command /c bootgate /dis"}));
   EXPECT_EQ(platform.run_lock.events, (std::vector<std::string>{TAKE, RELEASE, TAKE}));
 }
 
@@ -77,6 +75,23 @@ TEST_F(GuardRunLock, RewriteAfterTheScannerKeepsWhatAnotherRunWroteMeanwhile) {
   EXPECT_EQ(config_value(after, LINE_LATEST_DATE), "07-14-1995");
   EXPECT_EQ(config_value(after, LINE_VIRUS_SCHEDULE), "W1234567");
   EXPECT_EQ(platform.system.commands_run, std::vector<std::string>{"command /c scan"});
+}
+
+// Another guard run that takes the lock while the scanner runs finds the
+// day's scan recorded, so the scanner starts once a day.
+TEST_F(GuardRunLock, TheScannersDayIsRecordedBeforeTheLockIsLetGoForIt) {
+  ConfigFile start = config();
+  set_config_line(start, LINE_GUARD_SWITCH, "OFF");
+  set_config_line(start, LINE_VIRUS_SCHEDULE, "W1234567");
+  configure(start);
+  std::string recorded_meanwhile;
+  platform.run_lock.while_released = [this, &recorded_meanwhile] {
+    recorded_meanwhile = config_value(config(), LINE_LATEST_DATE);
+  };
+  run("-A");
+  EXPECT_EQ(recorded_meanwhile, "07-14-1995");
+  EXPECT_EQ(platform.system.commands_run, std::vector<std::string>{"command /c scan"});
+  EXPECT_EQ(config_value(config(), LINE_LATEST_TIME), "12:00:00");
 }
 
 TEST_F(GuardRunLock, ActiveModeHoldsItForOnePassAtATime) {
