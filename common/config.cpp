@@ -87,7 +87,7 @@ ConfigFile read_config_items(ItemReader& reader) {
   while (!reader.at_end()) {
     for (std::string& line : config.lines) {
       std::optional<std::string> item = reader.next_item();
-      if (!item) throw OperationFailed("the configuration ends inside a group");
+      if (!item) operation_failed("the configuration ends inside a group");
       line = std::move(*item);
     }
   }
@@ -148,11 +148,10 @@ bool wait_unlocked(Platform& os, std::string_view config_dir, const ConfigFile& 
 }
 
 bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
-  try {
-    return stored_bytes(files, config_dir) != config.stored_text;
-  } catch (const OperationFailed&) {
-    return true;
-  }
+  // A configuration that cannot be read any more has changed too.
+  bool changed = true;
+  ignore_failure([&] { changed = stored_bytes(files, config_dir) != config.stored_text; });
+  return changed;
 }
 
 const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir,
@@ -231,7 +230,7 @@ void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& con
   std::string text = config_text(config);
   if (text == config.stored_text) return;
   std::string path = std::string(config_dir) + std::string(CONFIG_FILE_NAME);
-  if (!reads_back(config)) throw OperationFailed(path + ": a line would not read back");
+  if (!reads_back(config)) operation_failed(path + ": a line would not read back");
   files.replace_file(path, text);
   config.stored_text = std::move(text);
 }

@@ -46,17 +46,14 @@ bool append_log(Platform& os, const ConfigFile& config, std::string_view config_
   for (std::string_view shared : {CONFIG_FILE_NAME, EVENT_FILE_NAME}) {
     if (os.files.same_file(path, std::string(config_dir) + std::string(shared))) return false;
   }
-  try {
+  return !failure_in([&] {
     // A log that another run creates meanwhile is appended to.
     if (os.files.file_exists(path) ||
         !os.files.create_file(path, new_log_text(os.clock, program, message))) {
       std::string date_part = log_date_part(os.clock.clock_date_text(), config, program);
       os.files.append_to_file(path, entry_line(date_part, os.clock, message));
     }
-    return true;
-  } catch (const OperationFailed&) {
-    return false;
-  }
+  });
 }
 
 }  // namespace kw

@@ -1,6 +1,7 @@
 // The platform services both programs use: the clock, the environment and
 // the command interpreter, files, and the console. Every operation that fails
-// throws OperationFailed (common/error_path.h).
+// calls operation_failed(), which continues in the error path in force
+// (common/error_path.h).
 #pragma once
 
 #include <chrono>

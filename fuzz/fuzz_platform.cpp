@@ -20,14 +20,14 @@ constexpr int SETS_IN_ONE_PASS_LIMIT = 8;
 
 void FuzzClock::set_clock_date(std::string_view date) {
   std::optional<CalendarDate> parsed = parse_set_date(date);
-  if (!parsed) throw OperationFailed("the clock refuses the date");
+  if (!parsed) operation_failed("the clock refuses the date");
   now_.date = *parsed;
   count_set();
 }
 
 void FuzzClock::set_clock_time(std::string_view time) {
   std::optional<TimeOfDay> parsed = parse_set_time(time);
-  if (!parsed) throw OperationFailed("the clock refuses the time");
+  if (!parsed) operation_failed("the clock refuses the time");
   now_.time = *parsed;
   now_.hundredths = 0;
   count_set();
@@ -84,12 +84,15 @@ ClockInstant instant_of(std::string_view clock_line, const ClockInstant& fallbac
   return line->instant;
 }
 
-void run_in_process(const std::function<void()>& body) {
+std::optional<ExitStatus> run_in_process(const std::function<void()>& body) {
   try {
     body();
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& end) {
+    return end.status;
   } catch (const RunStopped&) {
+    return std::nullopt;
   }
+  return ExitStatus::done;
 }
 
 }  // namespace kw::fuzz

@@ -5,9 +5,11 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/error_path.h"
 #include "common/platform.h"
 #include "linux/clock_forms.h"
 #include "tests/fakes/memory_platform.h"
@@ -82,7 +84,8 @@ struct FuzzPlatform {
 ClockInstant instant_of(std::string_view clock_line, const ClockInstant& fallback);
 
 // Runs a program, or one of its steps, until it ends. Every way a run ends
-// in-process is caught here, and only here.
-void run_in_process(const std::function<void()>& body);
+// in-process is caught here, and only here: the run's exit status (done for
+// a body that returns), or nothing when the harness stopped the run.
+std::optional<ExitStatus> run_in_process(const std::function<void()>& body);
 
 }  // namespace kw::fuzz

@@ -40,8 +40,8 @@ ClockInstant local_instant(time_t seconds, long nanoseconds) {
   return instant;
 }
 
-// The system's seconds of a local date and time; OperationFailed when the
-// system cannot represent it.
+// The system's seconds of a local date and time; a failure when the system
+// cannot represent it.
 time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
   struct tm local {};
   local.tm_year = date.year - TM_BASE_YEAR;
@@ -52,19 +52,19 @@ time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
   local.tm_sec = time.second;
   local.tm_isdst = -1;
   time_t seconds = mktime(&local);
-  if (seconds == static_cast<time_t>(-1)) throw OperationFailed("the local time does not exist");
+  if (seconds == static_cast<time_t>(-1)) operation_failed("the local time does not exist");
   return seconds;
 }
 
 CalendarDate checked_date(std::string_view text) {
   auto date = parse_set_date(text);
-  if (!date) throw OperationFailed("not a settable date: " + std::string(text));
+  if (!date) operation_failed("not a settable date: " + std::string(text));
   return *date;
 }
 
 TimeOfDay checked_time(std::string_view text) {
   auto time = parse_set_time(text);
-  if (!time) throw OperationFailed("not a settable time: " + std::string(text));
+  if (!time) operation_failed("not a settable time: " + std::string(text));
   return *time;
 }
 
@@ -88,12 +88,11 @@ bool read_clock_text(const std::string& path, std::string& text) {
     if (errno == ENOENT) return false;
     throw PlatformError("the clock file " + path + " cannot be read: " + failure_reason(errno));
   }
-  LinuxInputFile file(fd, path);
-  try {
+  std::optional<std::string> failure = failure_in([&] {
+    LinuxInputFile file(fd, path);
     text = read_at_most(file, CLOCK_FILE_MOST_BYTES);
-  } catch (const OperationFailed& error) {
-    throw PlatformError(error.what());
-  }
+  });
+  if (failure) throw PlatformError(*failure);
   return true;
 }
 

@@ -19,7 +19,7 @@ void fail_operation(std::string_view what, std::string_view subject, int error) 
   if (error != ENOENT) {
     write_all(STDERR_FILENO, std::string(program_invocation_short_name) + ": " + text + "\n");
   }
-  throw OperationFailed(text);
+  operation_failed(text);
 }
 
 }  // namespace kw

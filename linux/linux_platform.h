@@ -1,6 +1,6 @@
 // The Linux carrying-out of the platform services, and the common frame of
-// both programs' main: every end gives exit status 0 and restores the
-// terminal.
+// both programs' main: every end gives the run's exit status and restores
+// the terminal.
 #pragma once
 
 #include <stdexcept>
@@ -15,8 +15,10 @@ struct PlatformError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Builds the Linux services for this process, runs `program` with them, and
-// returns the exit status 0 however the program ended.
+// Builds the Linux services for this process and runs `program` with them.
+// An end exits with its own status; a program that returns gives
+// ExitStatus::done, and a last-resort error (or a failure with no handler in
+// force) ExitStatus::failed.
 int run_program(int argc, char** argv, void (*program)(Platform& os));
 
 }  // namespace kw

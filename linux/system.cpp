@@ -31,7 +31,7 @@ bool is_symbolic_link(const std::string& path) {
 }
 
 // The line with its redirections into the scratch file naming the entry that
-// the file-name rules find; OperationFailed when that entry is a symbolic link.
+// the file-name rules find; a failure when that entry is a symbolic link.
 std::string with_checked_scratch_file(std::string_view line) {
   std::vector<TextSpan> spans = scratch_redirections(line);
   std::string result(line);
@@ -107,13 +107,17 @@ int LinuxSystem::run_into_scratch_file(std::string_view command, const std::stri
   // between a test and the open can ever be written through.
   int fd = open_regular_file(path, O_RDWR | O_CREAT | O_NOFOLLOW);
   if (fd < 0) fail_operation("cannot open", path, errno);
-  try {
-    if (::ftruncate(fd, 0) != 0) fail_operation("cannot write", path, errno);
-    run_shell(with_checked_scratch_file(command), fd);
-  } catch (...) {
+  if (::ftruncate(fd, 0) != 0) {
+    int error = errno;
     ::close(fd);
-    throw;
+    fail_operation("cannot write", path, error);
   }
+  // A failure of the command's start goes to the handler in force with the
+  // file still open; it closes with the process, or with this guard when the
+  // failure comes back to a step that goes on.
+  std::unique_ptr<int, void (*)(int*)> open_file(&fd, [](int* open) { ::close(*open); });
+  run_shell(with_checked_scratch_file(command), fd);
+  open_file.release();
   return fd;
 }
 
@@ -129,13 +133,13 @@ void LinuxSystem::show_file(std::string_view name) {
 void LinuxSystem::run_shell(const std::string& line, int output_fd) {
   // A pipe that closes at the exec tells a shell that did not start.
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) throw OperationFailed("cannot start the shell");
+  if (::pipe2(report, O_CLOEXEC) != 0) operation_failed("cannot start the shell");
   ChildProcessTerminal terminal(keyboard_);
   pid_t child = ::fork();
   if (child < 0) {
     ::close(report[0]);
     ::close(report[1]);
-    throw OperationFailed("cannot start the shell");
+    operation_failed("cannot start the shell");
   }
   if (child == 0) {
     ::close(report[0]);
@@ -153,8 +157,7 @@ void LinuxSystem::run_shell(const std::string& line, int output_fd) {
   }
   ::close(report[0]);
   wait_for(child);
-  if (got > 0)
-    throw OperationFailed(std::string("cannot start the shell: ") + std::strerror(error));
+  if (got > 0) operation_failed(std::string("cannot start the shell: ") + std::strerror(error));
 }
 
 }  // namespace kw

@@ -21,11 +21,11 @@ class FakeClock : public Clock {
   std::string clock_date_text() override { return date_; }
   std::string clock_time_text() override { return time_; }
   void set_clock_date(std::string_view date) override {
-    if (refuse_sets) throw OperationFailed("clock refused");
+    if (refuse_sets) operation_failed("clock refused");
     date_ = std::string(date);
   }
   void set_clock_time(std::string_view time) override {
-    if (refuse_sets) throw OperationFailed("clock refused");
+    if (refuse_sets) operation_failed("clock refused");
     time_ = std::string(time);
   }
   std::string zone_keeping_summer_time() override { return summer_time_zone; }
@@ -78,7 +78,7 @@ class FakeSystem : public System {
   // The scratch file of `files` holds `scratch_output` as the command runs
   // (on_command may write it too); it is handed back open.
   std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override {
-    if (files == nullptr) throw OperationFailed("no file system for the scratch file");
+    if (files == nullptr) operation_failed("no file system for the scratch file");
     files->files["test"] = scratch_output;
     run_command(line);
     return files->open_for_reading("test");

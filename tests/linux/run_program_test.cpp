@@ -19,7 +19,9 @@ using testing::write_text;
 bool program_ran = false;
 
 // Runs run_program with standard error going to a file; gives what it wrote.
-std::string standard_error_of(const TempDir& dir, void (*program)(Platform&)) {
+// The program returns or fails: its status is `status`.
+std::string standard_error_of(const TempDir& dir, void (*program)(Platform&),
+                              ExitStatus status = ExitStatus::done) {
   std::string path = dir / "stderr";
   int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int saved = ::dup(STDERR_FILENO);
@@ -27,11 +29,11 @@ std::string standard_error_of(const TempDir& dir, void (*program)(Platform&)) {
   char name[] = "kronwave";
   char* argv[] = {name, nullptr};
   program_ran = false;
-  int status = run_program(1, argv, program);
+  int returned = run_program(1, argv, program);
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
   ::close(file);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(returned, static_cast<int>(status));
   return read_text(path);
 }
 
@@ -45,7 +47,8 @@ class RunProgramTest : public ::testing::Test {
 
 TEST_F(RunProgramTest, ClockFileThatCannotBeUnderstoodEndsBeforeTheProgram) {
   write_text(clock_path, "noon\n");
-  std::string error = standard_error_of(dir, [](Platform&) { program_ran = true; });
+  std::string error = standard_error_of(
+      dir, [](Platform&) { program_ran = true; }, ExitStatus::failed);
   EXPECT_FALSE(program_ran);
   EXPECT_NE(error.find(clock_path), std::string::npos);
   EXPECT_EQ(error.find('\n'), error.size() - 1);
@@ -59,17 +62,17 @@ void run_past_the_end(const std::string& output) {
   char* argv[] = {name, nullptr};
   run_program(1, argv, [](Platform& os) {
     os.console.print_line("before the end");
-    end_program();
+    end_program(ExitStatus::not_understood);
     os.console.print_line("after the end");
   });
   std::_Exit(EXIT_FAILURE);
 }
 
-// The end exits the process at once with status 0 and nothing on standard
+// The end exits the process at once with its status and nothing on standard
 // error: what was printed before it is out, nothing after it runs.
-TEST_F(RunProgramTest, ProgramEndExitsAtOnceWithStatusZero) {
+TEST_F(RunProgramTest, ProgramEndExitsAtOnceWithItsStatus) {
   std::string output = dir / "stdout";
-  EXPECT_EXIT(run_past_the_end(output), ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(run_past_the_end(output), ::testing::ExitedWithCode(2), "^$");
   EXPECT_EQ(read_text(output), "before the end\n");
 }
 
@@ -87,8 +90,8 @@ TEST_F(RunProgramTest, FailingFileOperationIsOneLineNamingTheFileAndTheReason) {
 TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
   static std::string directory;
   directory = dir.path();
-  std::string error =
-      standard_error_of(dir, [](Platform& os) { os.files.append_to_file(directory, "x"); });
+  std::string error = standard_error_of(
+      dir, [](Platform& os) { os.files.append_to_file(directory, "x"); }, ExitStatus::failed);
   EXPECT_EQ(error, "linux_tests: cannot open " + directory + ": not a regular file\n");
 }
 

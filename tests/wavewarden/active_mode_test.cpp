@@ -45,7 +45,7 @@ class FewSetsClock : public testing::FakeClock {
  private:
   static constexpr int MOST_SETS = 8;
   void count_set() {
-    if (++sets > MOST_SETS) throw OperationFailed("too many sets");
+    if (++sets > MOST_SETS) operation_failed("too many sets");
   }
 };
 
