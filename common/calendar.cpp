@@ -56,16 +56,6 @@ std::string TimeFields::time_text() const {
   return hour + ":" + minute + ":" + second;
 }
 
-void set_moment(Clock& clock, const Moment& moment) {
-  clock.set_clock_date(moment.date.date_text());
-  clock.set_clock_time(moment.time.time_text());
-}
-
-Moment clock_moment(Clock& clock) {
-  DateFields date = DateFields::from_date_text(clock.clock_date_text());
-  return {TimeFields::from_time_text(clock.clock_time_text()), std::move(date)};
-}
-
 std::string display_date(const DateFields& date) {
   return date.day + "-" + date.month + "-" + date.year;
 }

@@ -71,12 +71,6 @@ struct Moment {
   bool operator==(const Moment&) const = default;
 };
 
-// The clock's date and then its time, as fields.
-Moment clock_moment(Clock& clock);
-// Sets the clock to a moment worked out in full beforehand. The date goes
-// first, so that a date the clock refuses leaves the clock as it was.
-void set_moment(Clock& clock, const Moment& moment);
-
 // Each step gives the new fields, or nothing when the calendar refuses it
 // (step_refused); the caller prints its program's line.
 std::optional<DateFields> next_day(const DateFields& date, const LeapList& leap_list,

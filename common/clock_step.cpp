@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "common/clock_setting.h"
 #include "common/text.h"
 
 namespace kw {
@@ -44,7 +45,7 @@ Moment moment_of(sys_seconds instant) {
 void take_back_step(Clock& clock, const ClockStep& step) {
   if (step.from == step.to) return;
   auto elapsed = instant_of(clock_moment(clock)) - instant_of(step.to);
-  set_moment(clock, moment_of(instant_of(step.from) + elapsed));
+  set_moment(clock, moment_of(instant_of(step.from) + elapsed), step.what, step.type_before);
 }
 
 void record_clock_step(Clock& clock, ErrorPath& error_path, const ClockStep& step,

@@ -7,13 +7,17 @@
 
 #include "common/calendar.h"
 #include "common/error_path.h"
+#include "common/platform.h"
 
 namespace kw {
 
-// The moment the clock showed when the step began and the moment it was set to.
+// The moment the clock showed when the step began and the moment it was set
+// to; what the step changed, and the clock type recorded before it.
 struct ClockStep {
   Moment from;
   Moment to;
+  ClockSetting what = ClockSetting::new_time;
+  ClockType type_before = ClockType::winter;
 };
 
 // Sets the clock to the instant it would show had the step not been made:

@@ -192,6 +192,10 @@ bool guard_switch_on(const ConfigFile& config, Program program) {
   return guard_switch_ends_in(config, GUARD_SWITCH_ON, program);
 }
 
+ClockType clock_type_in(const ConfigFile& config) {
+  return last_char(config.line(LINE_CLOCK_TYPE)) == 'S' ? ClockType::summer : ClockType::winter;
+}
+
 std::string config_value(const ConfigFile& config, int n) {
   return std::string(chars_at(config.line(n), VALUE_COLUMN));
 }

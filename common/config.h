@@ -110,6 +110,10 @@ inline constexpr std::string_view GUARD_SWITCH_ON = "ON";
 bool guard_switch_off(const ConfigFile& config, Program program);
 bool guard_switch_on(const ConfigFile& config, Program program);
 
+// The clock type that line 1 records: summer time where it ends in "S", as
+// both programs read it; winter time otherwise.
+ClockType clock_type_in(const ConfigFile& config);
+
 // The text of line n from column 22 on; empty when the line is shorter.
 std::string config_value(const ConfigFile& config, int n);
 

@@ -7,18 +7,24 @@ namespace kw {
 
 namespace {
 
-std::string entry_line(std::string_view date_part, Clock& clock, std::string_view message) {
-  return std::string(date_part) + " " + clock.clock_time_text() + " " + std::string(message) +
+// The clock's date and time texts of one reading.
+struct ClockTexts {
+  std::string date;
+  std::string time;
+};
+
+std::string entry_line(std::string_view date_part, const ClockTexts& now,
+                       std::string_view message) {
+  return std::string(date_part) + " " + now.time + " " + std::string(message) +
          std::string(LINE_END);
 }
 
-std::string new_log_text(Clock& clock, Program program, std::string_view message) {
+std::string new_log_text(const ClockTexts& now, Program program, std::string_view message) {
   std::string rule(program == Program::tool ? TOOL_LOG_RULE_WIDTH : GUARD_LOG_RULE_WIDTH, '*');
   rule += LINE_END;
   std::string header = "Kronwave version " + std::string(CONFIG_VERSION) + " New log on " +
-                       clock.clock_date_text() + " at " + clock.clock_time_text() +
-                       std::string(LINE_END);
-  return rule + header + rule + entry_line(clock.clock_date_text(), clock, message);
+                       now.date + " at " + now.time + std::string(LINE_END);
+  return rule + header + rule + entry_line(now.date, now, message);
 }
 
 }  // namespace
@@ -47,11 +53,13 @@ bool append_log(Platform& os, const ConfigFile& config, std::string_view config_
     if (os.files.same_file(path, std::string(config_dir) + std::string(shared))) return false;
   }
   return !failure_in([&] {
+    ClockInstant instant = os.clock.read_instant();
+    ClockTexts now{clock_date_text_of(instant), clock_time_text_of(instant)};
     // A log that another run creates meanwhile is appended to.
     if (os.files.file_exists(path) ||
-        !os.files.create_file(path, new_log_text(os.clock, program, message))) {
-      std::string date_part = log_date_part(os.clock.clock_date_text(), config, program);
-      os.files.append_to_file(path, entry_line(date_part, os.clock, message));
+        !os.files.create_file(path, new_log_text(now, program, message))) {
+      std::string date_part = log_date_part(now.date, config, program);
+      os.files.append_to_file(path, entry_line(date_part, now, message));
     }
   });
 }

@@ -9,27 +9,43 @@
 #include <string>
 #include <string_view>
 
+#include "common/clock_instant.h"
 #include "common/run_lock.h"
 
 namespace kw {
 
+// Which offset from UTC the clock's fields carry: the clock type of the
+// configuration's first line ("S" summer time, anything else winter time).
+enum class ClockType { winter, summer };
+
+// What a setting of the clock changes.
+enum class ClockSetting {
+  // The date or time fields, or the zone: the time itself moves with them.
+  new_time,
+  // A change of clock type (-S, -W, the guard's change): the fields move by
+  // the summer hour while the time itself stays.
+  new_clock_type,
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
-  // mm-dd-yyyy, fields zero-padded.
-  virtual std::string clock_date_text() = 0;
-  // hh:mm:ss; hundredths of 50 or more raise the seconds by one.
-  virtual std::string clock_time_text() = 0;
-  // Month and day of one or two digits, "/" for "-", a two-digit year is
-  // 1900 plus it; years 1980 to 2099 and real calendar dates only.
-  virtual void set_clock_date(std::string_view date) = 0;
-  // Hours, hours and minutes, or all three, one or two digits each, "." for
-  // ":"; a field out of range fails.
-  virtual void set_clock_time(std::string_view time) = 0;
+  // The instant the clock shows, read once: date and time from one reading.
+  virtual ClockInstant read_instant() = 0;
+  // Sets the whole instant in one operation; `type_after` is the clock type
+  // the configuration records once the setting is made. A date outside the
+  // years 1980 to 2099 or an instant the clock cannot show fails.
+  virtual void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) = 0;
   // The name of the local time zone this clock is read in, when that zone
   // keeps summer time itself (its offset from UTC changes within the clock's
   // current year); empty when it keeps none or the clock is stopped.
   virtual std::string zone_keeping_summer_time() = 0;
+
+  // mm-dd-yyyy, fields zero-padded, from one reading.
+  std::string clock_date_text() { return clock_date_text_of(read_instant()); }
+  // hh:mm:ss from one reading; hundredths of 50 or more raise the seconds by
+  // one, never across midnight.
+  std::string clock_time_text() { return clock_time_text_of(read_instant()); }
 };
 
 class InputFile;

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "common/clock_instant.h"
 #include "common/error_path.h"
 #include "fuzz/fuzz_input.h"
 #include "linux/clock.h"
-#include "linux/clock_forms.h"
 #include "linux/linux_platform.h"
 
 namespace {

@@ -12,24 +12,15 @@ namespace {
 constexpr int IDLE_POLLS_BEFORE_STOP = 8;
 // Key polls and waits in one run before the harness calls it a hang.
 constexpr int KEY_CALLS_LIMIT = 100000;
-// A change and its undo set date and time twice each; more in one pass is
-// the clock being set over and over.
-constexpr int SETS_IN_ONE_PASS_LIMIT = 8;
+// A change and its undo set the clock twice each; more in one pass is the
+// clock being set over and over.
+constexpr int SETS_IN_ONE_PASS_LIMIT = 4;
 
 }  // namespace
 
-void FuzzClock::set_clock_date(std::string_view date) {
-  std::optional<CalendarDate> parsed = parse_set_date(date);
-  if (!parsed) operation_failed("the clock refuses the date");
-  now_.date = *parsed;
-  count_set();
-}
-
-void FuzzClock::set_clock_time(std::string_view time) {
-  std::optional<TimeOfDay> parsed = parse_set_time(time);
-  if (!parsed) operation_failed("the clock refuses the time");
-  now_.time = *parsed;
-  now_.hundredths = 0;
+void FuzzClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
+  if (!is_settable_instant(wanted)) operation_failed("the clock refuses the instant");
+  now_ = wanted;
   count_set();
 }
 

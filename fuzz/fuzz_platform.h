@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "common/error_path.h"
+#include "common/clock_instant.h"
 #include "common/platform.h"
-#include "linux/clock_forms.h"
 #include "tests/fakes/memory_platform.h"
 
 namespace kw::fuzz {
@@ -26,10 +26,8 @@ struct RunStopped {};
 class FuzzClock : public Clock {
  public:
   explicit FuzzClock(const ClockInstant& start) : now_(start) {}
-  std::string clock_date_text() override { return clock_date_text_of(now_); }
-  std::string clock_time_text() override { return clock_time_text_of(now_); }
-  void set_clock_date(std::string_view date) override;
-  void set_clock_time(std::string_view time) override;
+  ClockInstant read_instant() override { return now_; }
+  void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override;
   // A simulated clock: never read in a zone of its own.
   std::string zone_keeping_summer_time() override { return ""; }
 

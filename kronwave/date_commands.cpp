@@ -70,7 +70,7 @@ void year_test(ToolState& state, std::string_view year_field) {
 
 enum class Report { wide, short_lines };
 
-// The times of a date report are both read after the date was set.
+// The times of a date report are both the one reading after the date was set.
 [[noreturn]] void report_set_date(ToolState& state, const DateFields& as_read,
                                   const DateFields& set, Report report) {
   std::string time = state.os.clock.clock_time_text();
@@ -82,18 +82,14 @@ enum class Report { wide, short_lines };
   finish(state);
 }
 
-[[noreturn]] void set_date(ToolState& state, const DateFields& as_read, const DateFields& date,
-                           Report report) {
-  state.os.clock.set_clock_date(date.date_text());
-  report_set_date(state, as_read, date, report);
-}
-
-DateFields read_date(ToolState& state) {
-  return DateFields::from_date_text(state.os.clock.clock_date_text());
+[[noreturn]] void set_date(ToolState& state, const ClockReading& as_read, const DateFields& date,
+                           Report report, char separator = '-') {
+  set_clock_date(state.os.clock, as_read, date.date_text(separator), clock_type_in(state.config));
+  report_set_date(state, as_read.moment.date, date, report);
 }
 
 // A year step refused by the tool's limits leaves the clock alone.
-[[noreturn]] void set_stepped_year(ToolState& state, const DateFields& as_read,
+[[noreturn]] void set_stepped_year(ToolState& state, const ClockReading& as_read,
                                    const std::optional<DateFields>& stepped) {
   if (!stepped) step_refused(state);
   set_date(state, as_read, *stepped, Report::short_lines);
@@ -102,30 +98,32 @@ DateFields read_date(ToolState& state) {
 }  // namespace
 
 void set_day(ToolState& state) {
-  DateFields as_read = read_date(state);
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   date.day = day_test(state, last_chars(state.tail, FIELD_WIDTH), as_read.month, as_read.year);
-  set_date(state, as_read, date, Report::wide);
+  set_date(state, reading, date, Report::wide);
 }
 
 void set_month(ToolState& state) {
-  DateFields as_read = read_date(state);
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   date.month = month_test(state, last_chars(state.tail, FIELD_WIDTH));
-  set_date(state, as_read, date, Report::wide);
+  set_date(state, reading, date, Report::wide);
 }
 
 void set_year(ToolState& state) {
-  DateFields as_read = read_date(state);
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   date.year = std::string(last_chars(state.tail, YEAR_WIDTH));
   year_test(state, date.year);
-  state.os.clock.set_clock_date(date.date_text(YEAR_COMMAND_SEPARATOR));
-  report_set_date(state, as_read, date, Report::wide);
+  set_date(state, reading, date, Report::wide, YEAR_COMMAND_SEPARATOR);
 }
 
 void set_whole_date(ToolState& state) {
-  DateFields as_read = read_date(state);
+  ClockReading reading = read_clock(state);
   std::string_view argument = last_chars(state.tail, DATE_ARGUMENT_WIDTH);
   char separator = char_at(argument, DATE_SEPARATOR_POSITION);
   if (separator != '-' && separator != '/') time_not_right(state);
@@ -138,46 +136,52 @@ void set_whole_date(ToolState& state) {
   date.month = month_test(state, month_field);
   year_test(state, year_field);
   date.year = std::string(year_field);
-  set_date(state, as_read, date, Report::wide);
+  set_date(state, reading, date, Report::wide);
 }
 
 void day_plus(ToolState& state) {
-  DateFields as_read = read_date(state);
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
   std::optional<DateFields> next = next_day(as_read, leap_list_forward, false, tool_calendar);
   if (!next) step_refused(state);
-  set_date(state, as_read, *next, Report::short_lines);
+  set_date(state, reading, *next, Report::short_lines);
 }
 
 void day_minus(ToolState& state) {
-  DateFields as_read = read_date(state);
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   // Within the month: the first becomes the 31st, which a shorter month lacks.
   date.day = as_read.day == FIRST_DAY ? std::string(LAST_DAY) : step_field(as_read.day, -1);
-  set_date(state, as_read, date, Report::short_lines);
+  set_date(state, reading, date, Report::short_lines);
 }
 
 void month_plus(ToolState& state) {
-  DateFields as_read = read_date(state);
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   date.month = as_read.month == DECEMBER ? std::string(JANUARY) : step_field(as_read.month, +1);
-  set_date(state, as_read, date, Report::short_lines);
+  set_date(state, reading, date, Report::short_lines);
 }
 
 void month_minus(ToolState& state) {
-  DateFields as_read = read_date(state);
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   date.month = as_read.month == JANUARY ? std::string(DECEMBER) : step_field(as_read.month, -1);
-  set_date(state, as_read, date, Report::short_lines);
+  set_date(state, reading, date, Report::short_lines);
 }
 
 void year_plus(ToolState& state) {
-  DateFields as_read = read_date(state);
-  set_stepped_year(state, as_read, next_year(as_read, tool_calendar));
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
+  set_stepped_year(state, reading, next_year(as_read, tool_calendar));
 }
 
 void year_minus(ToolState& state) {
-  DateFields as_read = read_date(state);
-  set_stepped_year(state, as_read, previous_year(as_read, tool_calendar));
+  ClockReading reading = read_clock(state);
+  const DateFields& as_read = reading.moment.date;
+  set_stepped_year(state, reading, previous_year(as_read, tool_calendar));
 }
 
 }  // namespace kw::tool

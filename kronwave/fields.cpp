@@ -29,8 +29,8 @@ void print_labelled(Console& console, std::string_view label, std::string_view v
 
 }  // namespace
 
-Moment read_clock(ToolState& state) {
-  return clock_moment(state.os.clock);
+ClockReading read_clock(ToolState& state) {
+  return read_clock(state.os.clock);
 }
 
 std::optional<std::string> check_field(std::string_view field, std::string_view limit) {

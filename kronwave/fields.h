@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/calendar.h"
+#include "common/clock_setting.h"
 #include "common/clock_step.h"
 #include "kronwave/tool_state.h"
 
@@ -19,8 +20,9 @@ inline constexpr std::string_view MINUTE_LIMIT = "60";
 inline constexpr std::string_view DAY_LIMIT = "32";
 inline constexpr std::string_view MONTH_LIMIT = "13";
 
-// The date and time fields read from the clock when a command starts.
-Moment read_clock(ToolState& state);
+// The clock read once when a command starts: the instant and its date and
+// time fields.
+ClockReading read_clock(ToolState& state);
 
 // A two-character field, with a zero put in front of one that sorts before
 // "10" (other than "01" to "09"), or nothing when it does not sort before

@@ -38,6 +38,7 @@ struct Change {
   Direction direction;
   std::string_view log_message;
   std::string_view new_type;
+  ClockType type_after;
 };
 
 constexpr Change TO_SUMMERTIME = {
@@ -50,6 +51,7 @@ constexpr Change TO_SUMMERTIME = {
     Direction::forward,
     "Your Time is been changed from wintertime to summertime.",
     "S",
+    ClockType::summer,
 };
 
 constexpr Change TO_WINTERTIME = {
@@ -62,6 +64,7 @@ constexpr Change TO_WINTERTIME = {
     Direction::back,
     "This Time is been changed from summertime to wintertime",
     "W",
+    ClockType::winter,
 };
 
 // Line 2 as stored, case-sensitive: ending in "OFF" or in anything but "ON"
@@ -72,16 +75,16 @@ bool guard_is_on(const ConfigFile& config) {
 
 // One hour forward or back with the carry into the date, worked out in full
 // before the clock is set; a refused step leaves the clock as it was.
-Moment shift_clock_hour(ToolState& state, Direction direction, const Moment& as_read) {
-  std::optional<Moment> shifted = hour_step(as_read, direction);
+Moment shift_clock_hour(ToolState& state, const Change& change, const Moment& as_read) {
+  std::optional<Moment> shifted = hour_step(as_read, change.direction);
   if (!shifted) step_refused(state);
-  set_moment(state.os.clock, *shifted);
+  set_moment(state.os.clock, *shifted, ClockSetting::new_clock_type, change.type_after);
   return *shifted;
 }
 
 [[noreturn]] void change_clock_type(ToolState& state, const Change& change) {
   Console& console = state.os.console;
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   state.error_path = [&state] { on_config_missing(state); };
   if (guard_is_on(state.config)) finish(state, Ending::guard_is_on);
   char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
@@ -96,14 +99,15 @@ Moment shift_clock_hour(ToolState& state, Direction direction, const Moment& as_
 
   console.print_line("");
   console.print_line(std::string(DATE_LABEL) + display_date(as_read.date) + std::string(OLD_MARK));
-  console.print_line(std::string(change.old_label) + state.os.clock.clock_time_text());
-  Moment shifted = shift_clock_hour(state, change.direction, as_read);
+  console.print_line(std::string(change.old_label) + as_read.time.time_text());
+  ClockType type_before = clock_type_in(state.config);
+  Moment shifted = shift_clock_hour(state, change, as_read);
   console.print_line(std::string(DATE_LABEL) + display_date(shifted.date) + std::string(NEW_MARK));
   console.print_line(std::string(change.new_label) + state.os.clock.clock_time_text());
 
   log_event(state, change.log_message);
   set_config_line(state.config, LINE_CLOCK_TYPE, change.new_type);
-  save_step_record(state, {as_read, shifted});
+  save_step_record(state, {as_read, shifted, ClockSetting::new_clock_type, type_before});
   finish(state);
 }
 
@@ -125,12 +129,12 @@ void change_to_wintertime(ToolState& state) {
 
 void show_clock(ToolState& state) {
   Console& console = state.os.console;
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   console.print_line("");
   std::string zone = config_value(state.config, LINE_ZONE_TIME);
   std::string zone_label = text_value(zone) == 0 ? std::string(UTC) : zone;
   console.print_line(std::string(SHOW_DATE_LABEL) + display_date(as_read.date));
-  console.print_line(std::string(SHOW_TIME_LABEL) + state.os.clock.clock_time_text() +
+  console.print_line(std::string(SHOW_TIME_LABEL) + as_read.time.time_text() +
                      std::string(SHOW_TIME_BEFORE_ZONE) + zone_label +
                      std::string(SHOW_TIME_AFTER_ZONE));
   finish(state);

@@ -81,28 +81,41 @@ void await_start_key(ToolState& state) {
 // Sets the time that one step of the hours or minutes gives; without carry
 // such a step is never refused.
 [[noreturn]] void step_time(ToolState& state, const Moment& as_read, const Moment& stepped) {
-  state.os.clock.set_clock_time(stepped.time.time_text());
+  set_moment(state.os.clock, stepped, ClockSetting::new_time, clock_type_in(state.config));
   std::string date = display_date(as_read.date);
   report_short(state, date, as_read.time.time_text(), date, stepped.time.time_text());
   finish(state);
 }
 
+// Sets the time of day, the date kept as read.
+void set_time_of_day(ToolState& state, const ClockReading& as_read, std::string_view time) {
+  set_clock_time(state.os.clock, as_read, time, clock_type_in(state.config));
+}
+
+// The hours and minutes of a time text with the start seconds after them.
+std::string restarted_time(const Moment& moment, std::string_view seconds) {
+  return std::string(first_chars(moment.time.time_text(), HOURS_AND_MINUTES_WIDTH)) +
+         std::string(seconds);
+}
+
 }  // namespace
 
 void set_hours(ToolState& state) {
-  Moment as_read = read_clock(state);
+  ClockReading reading = read_clock(state);
+  const Moment& as_read = reading.moment;
   std::string_view field = last_chars(state.tail, FIELD_WIDTH);
   for (std::string_view refused : REFUSED_HOUR_FIELDS) {
     if (field == refused) time_not_right(state);
   }
   std::optional<std::string> hour = check_field(field, HOUR_LIMIT);
   if (!hour) time_not_right(state);
-  state.os.clock.set_clock_time(time_of(*hour, as_read.time.minute, as_read.time.second));
+  set_time_of_day(state, reading, time_of(*hour, as_read.time.minute, as_read.time.second));
   report_set_time(state, as_read);
 }
 
 void set_minutes(ToolState& state) {
-  Moment as_read = read_clock(state);
+  ClockReading reading = read_clock(state);
+  const Moment& as_read = reading.moment;
   std::optional<std::string> minute =
       check_field(last_chars(state.tail, FIELD_WIDTH), MINUTE_LIMIT);
   if (!minute) {
@@ -112,19 +125,19 @@ void set_minutes(ToolState& state) {
     console.print_line(MINUTE_EXAMPLE_2);
     time_not_right(state);
   }
-  state.os.clock.set_clock_time(time_of(as_read.time.hour, *minute, as_read.time.second));
+  set_time_of_day(state, reading, time_of(as_read.time.hour, *minute, as_read.time.second));
   report_set_time(state, as_read);
 }
 
 void set_hours_and_minutes(ToolState& state) {
-  Moment as_read = read_clock(state);
+  ClockReading reading = read_clock(state);
   HoursAndMinutes given = checked_time_argument(state);
-  state.os.clock.set_clock_time(time_of(given.hour, given.minute, as_read.time.second));
-  report_set_time(state, as_read);
+  set_time_of_day(state, reading, time_of(given.hour, given.minute, reading.moment.time.second));
+  report_set_time(state, reading.moment);
 }
 
 void start_new_time(ToolState& state) {
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   HoursAndMinutes given = checked_time_argument(state);
   std::string new_time = time_of(given.hour, given.minute, state.start_seconds);
   std::string date = display_date(as_read.date);
@@ -133,28 +146,35 @@ void start_new_time(ToolState& state) {
   state.os.console.print_line(PUSH_TO_START);
   await_start_key(state);
   state.os.console.print_line(NEW_TIME_START);
-  state.os.clock.set_clock_time(new_time);
+  // The date as it stands after the wait.
+  set_time_of_day(state, read_clock(state), new_time);
   finish(state);
 }
 
 void restart_seconds(ToolState& state) {
-  Moment as_read = read_clock(state);
-  std::string old_time = as_read.time.time_text();
+  Moment as_read = read_clock(state).moment;
   // Hours and minutes are fixed now, however long the user waits.
-  std::string new_time =
-      std::string(first_chars(old_time, HOURS_AND_MINUTES_WIDTH)) + state.start_seconds;
+  std::string new_time = restarted_time(as_read, state.start_seconds);
   std::string date = display_date(as_read.date);
   state.os.console.print_line("");
-  report_wide(state, date, old_time, date, new_time);
+  report_wide(state, date, as_read.time.time_text(), date, new_time);
   state.os.console.print_line(PUSH_TO_START);
+  std::string config_before = state.config.stored_text;
   await_start_key(state);
-  state.os.clock.set_clock_time(new_time);
+  ClockReading after_wait = read_clock(state);
+  // Another run that changed the configuration meanwhile may have stepped
+  // the clock (-S, -W, a zone): the hours and minutes are taken as they
+  // stand now, so that its step is kept.
+  if (state.config.stored_text != config_before) {
+    new_time = restarted_time(after_wait.moment, state.start_seconds);
+  }
+  set_time_of_day(state, after_wait, new_time);
   state.os.console.print_line(START_NEW_TIME);
   finish(state);
 }
 
 void reset_date_and_time(ToolState& state) {
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   Console& console = state.os.console;
   console.print_line(RESET_WARNING);
   console.print_line(ARE_YOU_SURE);
@@ -163,9 +183,9 @@ void reset_date_and_time(ToolState& state) {
     if (is_letter_key(key, 'Y')) break;
     if (is_letter_key(key, 'N')) finish(state, Ending::reset_declined);
   }
-  state.os.clock.set_clock_date(DEFAULT_DATE);
-  state.os.clock.set_clock_time(DEFAULT_TIME);
   DateFields default_date = DateFields::from_date_text(DEFAULT_DATE);
+  set_moment(state.os.clock, {TimeFields::from_time_text(DEFAULT_TIME), default_date},
+             ClockSetting::new_time, clock_type_in(state.config));
   report_wide(state, display_date(as_read.date), as_read.time.time_text(),
               display_date(default_date) + std::string(DEFAULT_MARK),
               state.os.clock.clock_time_text() + std::string(DEFAULT_MARK));
@@ -173,22 +193,22 @@ void reset_date_and_time(ToolState& state) {
 }
 
 void hour_plus(ToolState& state) {
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   step_time(state, as_read, *next_hour(as_read, false, tool_calendar));
 }
 
 void hour_minus(ToolState& state) {
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   step_time(state, as_read, *previous_hour(as_read, false, tool_calendar));
 }
 
 void minute_plus(ToolState& state) {
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   step_time(state, as_read, *next_minute(as_read, false, tool_calendar));
 }
 
 void minute_minus(ToolState& state) {
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   step_time(state, as_read, *previous_minute(as_read, false, tool_calendar));
 }
 

@@ -130,7 +130,7 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
   if (!new_zone) end_at_once(state, Ending::zone_argument_refused);
   if (!old_offset) end_at_once(state, Ending::zone_line_refused);
 
-  Moment as_read = read_clock(state);
+  Moment as_read = read_clock(state).moment;
   console.print_line(std::string(OLD_DATE_LABEL) + as_read.date.date_text());
   console.print_line(std::string(OLD_TIME_LABEL) + as_read.time.time_text() + " (" +
                      zone_display(old_zone) + ")");
@@ -154,15 +154,16 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
               take_zone_off(moved, *old_offset) && put_zone_on(moved, new_zone->offset) &&
               (!summer_hour_off || take_steps(moved, 1, hour_step, Direction::forward));
   if (!done) step_refused(state);
-  if (moved != as_read) set_moment(state.os.clock, moved);
+  ClockType clock_type = clock_type_in(state.config);
+  if (moved != as_read) set_moment(state.os.clock, moved, ClockSetting::new_time, clock_type);
 
   std::string new_display = new_zone->text == ZERO_ZONE ? std::string(UTC) : new_zone->text;
-  console.print_line(std::string(NEW_DATE_LABEL) + state.os.clock.clock_date_text());
-  console.print_line(std::string(NEW_TIME_LABEL) + state.os.clock.clock_time_text() + " (" +
-                     new_display + ")");
+  Moment now = read_clock(state).moment;
+  console.print_line(std::string(NEW_DATE_LABEL) + now.date.date_text());
+  console.print_line(std::string(NEW_TIME_LABEL) + now.time.time_text() + " (" + new_display + ")");
   log_event(state, std::string(LOG_ZONE_CHANGED) + new_display);
   set_config_line(state.config, LINE_ZONE_TIME, new_zone->text);
-  save_step_record(state, {as_read, moved});
+  save_step_record(state, {as_read, moved, ClockSetting::new_time, clock_type});
   finish(state);
 }
 

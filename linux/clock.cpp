@@ -56,18 +56,6 @@ time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
   return seconds;
 }
 
-CalendarDate checked_date(std::string_view text) {
-  auto date = parse_set_date(text);
-  if (!date) operation_failed("not a settable date: " + std::string(text));
-  return *date;
-}
-
-TimeOfDay checked_time(std::string_view text) {
-  auto time = parse_set_time(text);
-  if (!time) operation_failed("not a settable time: " + std::string(text));
-  return *time;
-}
-
 void set_system_clock(time_t seconds, long nanoseconds) {
   struct timespec wanted {};
   wanted.tv_sec = seconds;
@@ -147,28 +135,15 @@ void write_clock_file(const std::string& path, const ClockFileLine& line) {
 
 }  // namespace
 
-std::string SystemClock::clock_date_text() {
+ClockInstant SystemClock::read_instant() {
   struct timespec now = system_now();
-  return clock_date_text_of(local_instant(now.tv_sec, now.tv_nsec));
+  return local_instant(now.tv_sec, now.tv_nsec);
 }
 
-std::string SystemClock::clock_time_text() {
-  struct timespec now = system_now();
-  return clock_time_text_of(local_instant(now.tv_sec, now.tv_nsec));
-}
-
-void SystemClock::set_clock_date(std::string_view date) {
-  CalendarDate wanted = checked_date(date);
-  struct timespec now = system_now();
-  ClockInstant current = local_instant(now.tv_sec, now.tv_nsec);
-  set_system_clock(local_seconds(wanted, current.time), now.tv_nsec);
-}
-
-void SystemClock::set_clock_time(std::string_view time) {
-  TimeOfDay wanted = checked_time(time);
-  struct timespec now = system_now();
-  ClockInstant current = local_instant(now.tv_sec, now.tv_nsec);
-  set_system_clock(local_seconds(current.date, wanted), 0);
+void SystemClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
+  if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
+  set_system_clock(local_seconds(wanted.date, wanted.time),
+                   static_cast<long>(wanted.hundredths) * NANOSECONDS_PER_HUNDREDTH);
 }
 
 std::string SystemClock::zone_keeping_summer_time() {
@@ -208,12 +183,8 @@ void FileClock::cannot_be_understood(const std::string& why) const {
   throw PlatformError("the clock file " + path_ + " cannot be understood: " + why);
 }
 
-std::string FileClock::clock_date_text() {
-  return clock_date_text_of(read().shown);
-}
-
-std::string FileClock::clock_time_text() {
-  return clock_time_text_of(read().shown);
+ClockInstant FileClock::read_instant() {
+  return read().shown;
 }
 
 std::string FileClock::zone_keeping_summer_time() {
@@ -223,21 +194,9 @@ std::string FileClock::zone_keeping_summer_time() {
                                      static_cast<time_t>(current.line.offset_seconds));
 }
 
-void FileClock::set_clock_date(std::string_view date) {
-  CalendarDate wanted = checked_date(date);
-  Reading current = read();
-  ClockInstant instant = current.shown;
-  instant.date = wanted;
-  show_instant(current, instant);
-}
-
-void FileClock::set_clock_time(std::string_view time) {
-  TimeOfDay wanted = checked_time(time);
-  Reading current = read();
-  ClockInstant instant = current.shown;
-  instant.time = wanted;
-  instant.hundredths = 0;
-  show_instant(current, instant);
+void FileClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
+  if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
+  show_instant(read(), wanted);
 }
 
 void FileClock::show_instant(const Reading& current, const ClockInstant& wanted) {

@@ -8,17 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/clock_instant.h"
 #include "common/platform.h"
-#include "linux/clock_forms.h"
 
 namespace kw {
 
 class SystemClock : public Clock {
  public:
-  std::string clock_date_text() override;
-  std::string clock_time_text() override;
-  void set_clock_date(std::string_view date) override;
-  void set_clock_time(std::string_view time) override;
+  ClockInstant read_instant() override;
+  void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override;
   std::string zone_keeping_summer_time() override;
 };
 
@@ -30,10 +28,8 @@ class FileClock : public Clock {
   // whose offset leaves the years 1 to 9999) throws PlatformError.
   ClockFileLine read_file() const;
 
-  std::string clock_date_text() override;
-  std::string clock_time_text() override;
-  void set_clock_date(std::string_view date) override;
-  void set_clock_time(std::string_view time) override;
+  ClockInstant read_instant() override;
+  void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override;
   // A stopped clock is a simulation: it never names a zone.
   std::string zone_keeping_summer_time() override;
 

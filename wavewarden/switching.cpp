@@ -4,6 +4,7 @@
 
 #include "common/bootgate.h"
 #include "common/calendar.h"
+#include "common/clock_setting.h"
 #include "common/clock_step.h"
 #include "common/summer_time_twice.h"
 #include "common/text.h"
@@ -19,12 +20,14 @@ constexpr std::string_view TO_WINTER = "Your time has changed from Summertime to
 
 constexpr int NORMAL_COLOUR = 7;
 constexpr int BLACK = 0;
-constexpr std::size_t HOUR_WIDTH = 2;
 
+// The date and hour that the change is decided on, from one reading: the
+// date becomes today's, so the year's rule and the day agree with the hour.
 SwitchMoment present_moment(GuardState& state) {
-  DateFields today = DateFields::from_date_text(state.today);
-  std::string hour(first_chars(state.os.clock.clock_time_text(), HOUR_WIDTH));
-  return {text_value(today.month), text_value(today.day), today.day, text_value(hour)};
+  Moment now = clock_moment(state.os.clock);
+  state.today = now.date.date_text();
+  return {text_value(now.date.month), text_value(now.date.day), now.date.day,
+          text_value(now.time.hour)};
 }
 
 // Switches the boot program off; it stays off only when its output in
@@ -75,14 +78,17 @@ void change_clock(GuardState& state, bool forward, std::string_view message,
       forward ? next_hour(now, true, guard_calendar) : previous_hour(now, true, guard_calendar);
   if (!moved) end_with(state, Ending::step_refused);
 
-  set_moment(clock, *moved);
+  ClockType type_before = clock_type_in(state.config);
+  set_moment(clock, *moved, ClockSetting::new_clock_type,
+             forward ? ClockType::summer : ClockType::winter);
   set_config_line(state.config, LINE_CLOCK_TYPE, new_type);
   // The clock has moved: its new type is recorded even when the log cannot
   // be written, or every later run would move it once more.
   bool logged = try_log(state, message);
   if (logged) state.os.console.print_line(message);
   // A rewrite that fails takes the step back.
-  record_clock_step(clock, state.error_path, ClockStep{now, *moved},
+  record_clock_step(clock, state.error_path,
+                    ClockStep{now, *moved, ClockSetting::new_clock_type, type_before},
                     [&state] { save_config(state.os.files, state.config_dir, state.config); });
   if (!logged) on_log_not_written(state);
 }
@@ -110,8 +116,8 @@ SwitchOutcome automatic_switch(GuardState& state) {
     }
     if (!guard_switch_on(state.config, Program::guard)) end_with(state, Ending::config_unusable);
 
-    YearRule rule = find_year_rule(state);
     SwitchMoment moment = present_moment(state);
+    YearRule rule = find_year_rule(state);
     clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
     switch (change_due(clock_type, rule, moment)) {
       case ChangeDecision::bad_rule:

@@ -95,8 +95,9 @@ void confirm_scanner_has_run(GuardState& state) {
 
 // Records today's date and time as the guard's last run.
 void record_run(GuardState& state) {
-  set_config_line(state.config, LINE_LATEST_DATE, state.os.clock.clock_date_text());
-  set_config_line(state.config, LINE_LATEST_TIME, state.os.clock.clock_time_text());
+  ClockInstant now = state.os.clock.read_instant();
+  set_config_line(state.config, LINE_LATEST_DATE, clock_date_text_of(now));
+  set_config_line(state.config, LINE_LATEST_TIME, clock_time_text_of(now));
   set_config_line_own_value(state.config, LINE_YEAR);
   set_config_line_own_value(state.config, LINE_LOG_NAME);
   // A rewrite that fails ends the run rather than failing again at every pass.

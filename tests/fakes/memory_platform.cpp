@@ -26,7 +26,20 @@ class MemoryInputFile : public InputFile {
   std::size_t at_ = 0;
 };
 
+// The number in `length` characters of `text` from `at`.
+int number_at(std::string_view text, std::size_t at, std::size_t length) {
+  int value = 0;
+  for (char c : text.substr(at, length)) value = value * 10 + (c - '0');
+  return value;
+}
+
 }  // namespace
+
+void FakeClock::stand_at(std::string_view date, std::string_view time) {
+  now_.date = {number_at(date, 6, 4), number_at(date, 0, 2), number_at(date, 3, 2)};
+  now_.time = {number_at(time, 0, 2), number_at(time, 3, 2), number_at(time, 6, 2)};
+  now_.hundredths = 0;
+}
 
 std::unique_ptr<InputFile> MemoryFileSystem::open_for_reading(std::string_view name) {
   if (on_open) on_open(name);

@@ -17,24 +17,32 @@ namespace kw::testing {
 
 class FakeClock : public Clock {
  public:
-  FakeClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
-  std::string clock_date_text() override { return date_; }
-  std::string clock_time_text() override { return time_; }
-  void set_clock_date(std::string_view date) override {
+  // A clock standing at `date` (mm-dd-yyyy) and `time` (hh:mm:ss).
+  FakeClock(std::string_view date, std::string_view time) { stand_at(date, time); }
+  ClockInstant read_instant() override { return now_; }
+  void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override {
     if (refuse_sets) operation_failed("clock refused");
-    date_ = std::string(date);
-  }
-  void set_clock_time(std::string_view time) override {
-    if (refuse_sets) operation_failed("clock refused");
-    time_ = std::string(time);
+    if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
+    now_ = wanted;
+    last_setting = what;
+    last_type = type_after;
+    ++sets;
   }
   std::string zone_keeping_summer_time() override { return summer_time_zone; }
+
+  // Moves the clock without counting as a setting by a program.
+  void stand_at(std::string_view date, std::string_view time);
+  void set_clock_date(std::string_view date) { stand_at(date, clock_time_text()); }
+  void set_clock_time(std::string_view time) { stand_at(clock_date_text(), time); }
+
   bool refuse_sets = false;
   std::string summer_time_zone;  // empty: the clock's zone keeps no summer time
+  int sets = 0;
+  ClockSetting last_setting = ClockSetting::new_time;
+  ClockType last_type = ClockType::winter;
 
  private:
-  std::string date_;
-  std::string time_;
+  ClockInstant now_;
 };
 
 class MemoryFileSystem : public FileSystem {

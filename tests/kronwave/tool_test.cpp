@@ -147,5 +147,73 @@ TEST_F(ToolRun, ConfigurationChangedWhileTheBootProgramRanIsReadAgain) {
   EXPECT_EQ(platform.clock.clock_time_text(), "14:20:05");
 }
 
+TEST_F(ToolRun, RestartAfterAnotherRunSteppedTheClockKeepsThatStep) {
+  // While /R0 waits for ENTER, another run moves the clock to winter time.
+  platform.run_lock.while_released = [this] {
+    ConfigFile other = read_config_text(platform.files.files[CONFIG_PATH]);
+    set_config_line(other, LINE_CLOCK_TYPE, "W");
+    platform.files.files[CONFIG_PATH] = config_text(other);
+    platform.clock.stand_at("03-26-1995", "13:20:40");
+  };
+  platform.console.keys = {"\r"};
+  run("/R0");
+  EXPECT_EQ(platform.clock.clock_time_text(), "13:20:00");
+}
+
+TEST_F(ToolRun, RestartWithNoOtherRunKeepsTheHourAndMinuteAsRead) {
+  platform.run_lock.while_released = [this] { platform.clock.stand_at("03-26-1995", "14:21:10"); };
+  platform.console.keys = {"\r"};
+  run("/R2");
+  EXPECT_EQ(platform.clock.clock_time_text(), "14:20:30");
+}
+
+// A clock whose first reading is the last hundredth of 28 March 1995 and
+// every later one the first instant of the 29th, until it is set.
+class MidnightClock : public testing::FakeClock {
+ public:
+  MidnightClock() : FakeClock("03-29-1995", "00:00:00") {}
+  ClockInstant read_instant() override {
+    if (readings++ == 0 && sets == 0) return {{1995, 3, 28}, {23, 59, 59}, 99};
+    return FakeClock::read_instant();
+  }
+  int readings = 0;
+};
+
+TEST_F(ToolRun, ACommandAtMidnightWorksFromOneReadingAndSetsTheClockOnce) {
+  struct Case {
+    const char* tail;
+    const char* date;  // what the clock shows after the command
+    const char* time;
+  } cases[] = {
+      {"-W", "03-28-1995", "22:59:59"},    {"/H+", "03-28-1995", "00:59:59"},
+      {"/H 07", "03-28-1995", "07:59:59"}, {"/D+", "03-29-1995", "23:59:59"},
+      {"/Z+2", "03-29-1995", "00:59:59"},  {"/RA", "01-01-1994", "00:00:00"},
+  };
+  for (const Case& c : cases) {
+    MidnightClock clock;
+    platform.console.keys = {"Y"};
+    Platform os{clock, platform.system, platform.files, platform.console, platform.run_lock};
+    platform.system.tail = c.tail;
+    SetUp();
+    EXPECT_THROW(run_tool(os), ProgramEnd);
+    EXPECT_EQ(clock.clock_date_text(), c.date) << c.tail;
+    EXPECT_EQ(clock.clock_time_text(), c.time) << c.tail;
+    EXPECT_EQ(clock.sets, 1) << c.tail;
+  }
+}
+
+TEST_F(ToolRun, SummerChangeSetsTheClockAsANewClockType) {
+  ConfigFile config = read_config_text(platform.files.files[CONFIG_PATH]);
+  set_config_line(config, LINE_CLOCK_TYPE, "W");
+  platform.files.files[CONFIG_PATH] = config_text(config);
+  run("-S");
+  EXPECT_EQ(platform.clock.sets, 1);
+  EXPECT_EQ(platform.clock.last_setting, ClockSetting::new_clock_type);
+  EXPECT_EQ(platform.clock.last_type, ClockType::summer);
+  run("/H 10");
+  EXPECT_EQ(platform.clock.last_setting, ClockSetting::new_time);
+  EXPECT_EQ(platform.clock.last_type, ClockType::summer);
+}
+
 }  // namespace
 }  // namespace kw::tool

@@ -6,9 +6,10 @@
 #include <climits>
 #include <cstdio>
 
+#include "common/clock_instant.h"
+#include "common/clock_setting.h"
 #include "common/error_path.h"
 #include "linux/clock.h"
-#include "linux/clock_forms.h"
 #include "linux/linux_platform.h"
 #include "tests/linux/temp_dir.h"
 
@@ -150,24 +151,26 @@ TEST_F(ClockFileTest, ClockFileIsReadAgainAtEveryReading) {
 TEST_F(ClockFileTest, SettingStoppedClockKeepsItStopped) {
   write_text(path, "2024-03-31 01:59:59.75\n");
   auto clock = make_clock(path.c_str());
-  clock->set_clock_date("4/1/2024");
+  set_clock_date(*clock, read_clock(*clock), "4/1/2024", ClockType::winter);
   EXPECT_EQ(read_text(path), "2024-04-01 01:59:59.75\n");
-  clock->set_clock_time("3.4");
+  set_clock_time(*clock, read_clock(*clock), "3.4", ClockType::winter);
   EXPECT_EQ(read_text(path), "2024-04-01 03:04:00\n");
 }
 
 TEST_F(ClockFileTest, RefusedSettingLeavesFileAsItWas) {
   write_text(path, "2024-03-31 01:59:59\n");
   auto clock = make_clock(path.c_str());
-  EXPECT_THROW(clock->set_clock_date("2-30-2024"), OperationFailed);
-  EXPECT_THROW(clock->set_clock_time("25"), OperationFailed);
+  EXPECT_THROW(set_clock_date(*clock, read_clock(*clock), "2-30-2024", ClockType::winter),
+               OperationFailed);
+  EXPECT_THROW(set_clock_time(*clock, read_clock(*clock), "25", ClockType::winter),
+               OperationFailed);
   EXPECT_EQ(read_text(path), "2024-03-31 01:59:59\n");
 }
 
 TEST_F(ClockFileTest, SettingRunningClockGivesOffsetThatShowsNewInstant) {
   auto clock = make_clock(path.c_str());  // no file yet: running, offset +0
-  clock->set_clock_date("12-24-2031");
-  clock->set_clock_time("18:30");
+  set_clock_date(*clock, read_clock(*clock), "12-24-2031", ClockType::winter);
+  set_clock_time(*clock, read_clock(*clock), "18:30", ClockType::winter);
   std::string text = read_text(path);
   EXPECT_TRUE((text[0] == '+' || text[0] == '-') && text.back() == '\n') << text;
   EXPECT_EQ(text.find_first_not_of("0123456789", 1), text.size() - 1) << text;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock_setting.h"
 #include "common/log.h"
 #include "linux/clock.h"
 #include "linux/files.h"
@@ -80,7 +81,8 @@ TEST(WholeFiles, ASetClockFileIsNeverSeenEmpty) {
   write_text(path, "2024-03-31 01:59:59\n");
   std::unique_ptr<Clock> clock = make_clock(path.c_str());
   pid_t watcher = start_watching(path);
-  for (int i = 0; i < SETTINGS; ++i) clock->set_clock_time(i % 2 == 0 ? "10:00" : "11:00");
+  for (int i = 0; i < SETTINGS; ++i)
+    set_clock_time(*clock, read_clock(*clock), i % 2 == 0 ? "10:00" : "11:00", ClockType::winter);
   EXPECT_TRUE(never_saw_it_empty(watcher));
   EXPECT_EQ(read_text(path), "2024-03-31 11:00:00\n");
   EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"clock"});

@@ -32,21 +32,13 @@ class EscAfterPolls : public testing::RecordingConsole {
 class FewSetsClock : public testing::FakeClock {
  public:
   using FakeClock::FakeClock;
-  void set_clock_date(std::string_view date) override {
-    count_set();
-    FakeClock::set_clock_date(date);
+  void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override {
+    if (sets >= MOST_SETS) operation_failed("too many sets");
+    FakeClock::set_instant(wanted, what, type_after);
   }
-  void set_clock_time(std::string_view time) override {
-    count_set();
-    FakeClock::set_clock_time(time);
-  }
-  int sets = 0;
 
  private:
-  static constexpr int MOST_SETS = 8;
-  void count_set() {
-    if (++sets > MOST_SETS) operation_failed("too many sets");
-  }
+  static constexpr int MOST_SETS = 4;
 };
 
 TEST_F(GuardRun, KeyPollWaitsASecondAndAnUnchangedRewriteWritesNothing) {
@@ -73,7 +65,7 @@ TEST_F(GuardRun, ActiveChangeAcrossMidnightIsMadeOnce) {
   EXPECT_EQ(console.output,
             "Press ESC to inactive.\nWavewarden is active now.\n"
             "Your time is changing from Wintertime to Summertime\nKronwave is inactive now\n");
-  EXPECT_EQ(clock.sets, 2);
+  EXPECT_EQ(clock.sets, 1);
   EXPECT_EQ(clock.clock_date_text(), "03-27-1995");
   EXPECT_EQ(clock.clock_time_text(), "00:30:00");
   EXPECT_EQ(config().line(LINE_CLOCK_TYPE), "Type of Time  (S/W)= S");

@@ -1,5 +1,6 @@
-// The text forms of the clock: what set_clock_date and set_clock_time take,
-// what the clock texts show, and the first line of a clock file.
+// The instant a clock shows and its text forms: what set_clock_date and
+// set_clock_time take, what the clock texts show, and the first line of a
+// clock file.
 #pragma once
 
 #include <optional>
@@ -38,6 +39,10 @@ struct ClockInstant {
 
 // True for a day of the Gregorian calendar (any year from 1).
 bool is_calendar_date(const CalendarDate& date);
+
+// True for an instant a clock can be set to: a real date of the years 1980
+// to 2099, a time of day, hundredths 0 to 99.
+bool is_settable_instant(const ClockInstant& instant);
 
 // "M-D-Y": month and day of one or two digits, "-" or "/" between the
 // fields, a year of four digits or of two (1900 plus it); only real dates of

@@ -1,4 +1,4 @@
-#include "linux/clock_forms.h"
+#include "common/clock_instant.h"
 
 #include <algorithm>
 
@@ -11,6 +11,7 @@ constexpr int HOURS_IN_DAY = 24;
 constexpr int MINUTES_IN_HOUR = 60;
 constexpr int SECONDS_IN_MINUTE = 60;
 constexpr int HUNDREDTHS_ROUNDING_UP = 50;
+constexpr int HUNDREDTHS_PER_SECOND = 100;
 constexpr int CENTURY_OF_TWO_DIGIT_YEARS = 1900;
 
 bool is_digit(char c) {
@@ -144,6 +145,13 @@ std::string_view first_line(std::string_view text) {
 bool is_calendar_date(const CalendarDate& date) {
   return date.year >= 1 && date.month >= 1 && date.month <= MONTHS_IN_YEAR && date.day >= 1 &&
          date.day <= days_in_month(date.year, date.month);
+}
+
+bool is_settable_instant(const ClockInstant& instant) {
+  const CalendarDate& date = instant.date;
+  return date.year >= FIRST_SETTABLE_YEAR && date.year <= LAST_SETTABLE_YEAR &&
+         is_calendar_date(date) && is_time_of_day(instant.time) && instant.hundredths >= 0 &&
+         instant.hundredths < HUNDREDTHS_PER_SECOND;
 }
 
 std::optional<CalendarDate> parse_set_date(std::string_view text) {

@@ -1,0 +1,55 @@
+#include "common/clock_setting.h"
+
+#include <string>
+
+#include "common/error_path.h"
+
+namespace kw {
+
+namespace {
+
+CalendarDate checked_date(std::string_view text) {
+  auto date = parse_set_date(text);
+  if (!date) operation_failed("not a settable date: " + std::string(text));
+  return *date;
+}
+
+TimeOfDay checked_time(std::string_view text) {
+  auto time = parse_set_time(text);
+  if (!time) operation_failed("not a settable time: " + std::string(text));
+  return *time;
+}
+
+}  // namespace
+
+ClockReading read_clock(Clock& clock) {
+  ClockInstant instant = clock.read_instant();
+  return {instant,
+          {TimeFields::from_time_text(clock_time_text_of(instant)),
+           DateFields::from_date_text(clock_date_text_of(instant))}};
+}
+
+Moment clock_moment(Clock& clock) {
+  return read_clock(clock).moment;
+}
+
+void set_moment(Clock& clock, const Moment& moment, ClockSetting what, ClockType type) {
+  ClockInstant wanted{checked_date(moment.date.date_text()), checked_time(moment.time.time_text()),
+                      0};
+  clock.set_instant(wanted, what, type);
+}
+
+void set_clock_date(Clock& clock, const ClockReading& as_read, std::string_view date,
+                    ClockType type) {
+  ClockInstant wanted = as_read.instant;
+  wanted.date = checked_date(date);
+  clock.set_instant(wanted, ClockSetting::new_time, type);
+}
+
+void set_clock_time(Clock& clock, const ClockReading& as_read, std::string_view time,
+                    ClockType type) {
+  ClockInstant wanted{as_read.instant.date, checked_time(time), 0};
+  clock.set_instant(wanted, ClockSetting::new_time, type);
+}
+
+}  // namespace kw
