@@ -97,11 +97,19 @@ void print_lines(ToolState& state, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) state.os.console.print_line(line);
 }
 
+// A page's lines before its prompt, the last one.
+std::span<const std::string_view> without_prompt(std::span<const std::string_view> page) {
+  return page.first(page.size() - 1);
+}
+
 // Shows a main page and waits for a key it knows; gives the page to show next.
+// Keys typed where the page is not seen (it goes to a pipe or a file) would
+// answer a prompt nobody reads: the help ends after the page.
 Page show_main_page(ToolState& state, Page page) {
   state.os.console.clear_screen();
   print_lines(state, page == Page::page_1 ? std::span<const std::string_view>(PAGE_1)
                                           : std::span<const std::string_view>(PAGE_2));
+  if (!state.os.console.typist_sees_output()) finish(state);
   char other_page_key = page == Page::page_1 ? 'G' : 'B';
   for (;;) {
     Key key = wait_for_key(state, ExitStatus::done);
@@ -135,6 +143,11 @@ void help_page_1(ToolState& state) {
       next = show_main_page(state, next);
     }
   }
+}
+
+void print_help_text(ToolState& state) {
+  print_lines(state, without_prompt(PAGE_1));
+  print_lines(state, without_prompt(PAGE_2));
 }
 
 void t_information_page(ToolState& state) {

@@ -4,12 +4,16 @@
 
 #include "common/bootgate.h"
 #include "common/log.h"
+#include "common/standard_options.h"
 #include "common/text.h"
+#include "kronwave/commands.h"
 #include "kronwave/dispatch.h"
 
 namespace kw::tool {
 
 namespace {
+
+constexpr std::string_view PROGRAM_NAME = "kronwave";
 
 // Ends the run with `status` after the scratch file is deleted; a scratch
 // file that cannot be deleted ends it as failed, without a message.
@@ -66,6 +70,9 @@ void start_up(ToolState& state) {
 
 void run_tool(Platform& os) {
   ToolState state(os);
+  if (answer_standard_option(os, PROGRAM_NAME, [&state] { print_help_text(state); })) {
+    end_program(ExitStatus::done);
+  }
   run_with_error_path(state.error_path, [&state] { start_up(state); });
 }
 

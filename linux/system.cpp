@@ -66,7 +66,10 @@ std::string command_tail_of(int argc, char** argv) {
 }
 
 LinuxSystem::LinuxSystem(int argc, char** argv, TerminalMode* keyboard, int output_fd)
-    : tail_(command_tail_of(argc, argv)), keyboard_(keyboard), output_fd_(output_fd) {}
+    : tail_(command_tail_of(argc, argv)),
+      sole_argument_(argc == 2 ? argv[1] : ""),
+      keyboard_(keyboard),
+      output_fd_(output_fd) {}
 
 std::string LinuxSystem::environment_entry(int n) {
   if (n < 1 || environ == nullptr) return "";
@@ -78,6 +81,10 @@ std::string LinuxSystem::environment_entry(int n) {
 
 std::string LinuxSystem::command_tail() {
   return tail_;
+}
+
+std::string LinuxSystem::sole_argument() {
+  return sole_argument_;
 }
 
 void LinuxSystem::run_command(std::string_view line) {

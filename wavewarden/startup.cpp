@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/standard_options.h"
 #include "common/text.h"
 #include "wavewarden/active_mode.h"
 #include "wavewarden/fest_days.h"
@@ -15,6 +16,7 @@ namespace kw::guard {
 
 namespace {
 
+constexpr std::string_view PROGRAM_NAME = "wavewarden";
 constexpr std::string_view QUIET_OPTION = "-GA";
 constexpr std::size_t YEAR_WIDTH = 4;
 
@@ -97,6 +99,7 @@ void start_up(GuardState& state) {
 
 void run_guard(Platform& os) {
   GuardState state(os);
+  if (answer_standard_option(os, PROGRAM_NAME, [&state] { show_help(state); })) return;
   run_with_error_path(state.error_path, [&state] { start_up(state); });
 }
 
