@@ -5,7 +5,7 @@
 # the example event file's year. The machine's own clock is never touched.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/setup --build-only
+tools/setup --build
 cmake --preset programs >/dev/null
 cmake --build --preset programs -j "$(nproc)" >/dev/null
 

@@ -70,6 +70,10 @@ struct ClockFileLine {
   long long offset_seconds = 0;  // for a running clock
 };
 
+// The forms of that line, as a message names them.
+inline constexpr std::string_view CLOCK_FILE_FORMS =
+    "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"";
+
 // Reads the first line of a clock file's text; nothing when it is none of
 // "YYYY-MM-DD HH:MM:SS[.hh]", "+N" and "-N".
 std::optional<ClockFileLine> parse_clock_file(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ enum class ClockSetting {
   new_clock_type,
 };
 
+class SystemClockBeside;
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -40,12 +43,34 @@ class Clock {
   // keeps summer time itself (its offset from UTC changes within the clock's
   // current year); empty when it keeps none or the clock is stopped.
   virtual std::string zone_keeping_summer_time() = 0;
+  // The system clock this clock keeps beside it (the RTC's); null for a
+  // clock that is itself the only one.
+  virtual SystemClockBeside* system_clock_beside() { return nullptr; }
 
   // mm-dd-yyyy, fields zero-padded, from one reading.
   std::string clock_date_text() { return clock_date_text_of(read_instant()); }
   // hh:mm:ss from one reading; hundredths of 50 or more raise the seconds by
   // one, never across midnight.
   std::string clock_time_text() { return clock_time_text_of(read_instant()); }
+};
+
+// The system clock (UTC) beside a clock whose fields carry the offset of the
+// clock type: how the guard finds that someone else moved the clock, or that
+// the system read the clock with the other type's offset at start.
+class SystemClockBeside {
+ public:
+  virtual ~SystemClockBeside() = default;
+  // When the system clock is reported as synchronised and the clock's
+  // fields stand at the other type's offset from it, within 2 seconds:
+  // someone else moved the clock, and its fields carry that type. Nothing
+  // otherwise. No clock is moved.
+  virtual std::optional<ClockType> type_moved_elsewhere(ClockType recorded) = 0;
+  // When the system clock is not reported as synchronised and stands one
+  // hour, within 2 seconds, off the UTC that the clock's fields stand for
+  // under `recorded`: steps it that hour; true when it did.
+  virtual bool step_stale_system_clock(ClockType recorded) = 0;
+  // Tells the system which offset the clock's fields carry now.
+  virtual void note_clock_type(ClockType type) = 0;
 };
 
 class InputFile;

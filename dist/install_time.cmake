@@ -1,9 +1,12 @@
-# Runs at install time (cmake --install, cpack), when the prefix is known:
-# writes the boot unit with the installed paths, and creates the default
-# configuration directory only where none exists, so that a user's settings
-# are never overwritten. Set by the install rules before this script:
-# KW_DIST_DIR, KW_BINDIR, KW_SBINDIR, KW_SYSCONFDIR, KW_UNITDIR (relative
-# to the prefix unless absolute).
+# Runs at install time (cmake --install), when the prefix is known: writes
+# the units and the login snippet with the installed paths and, with
+# KW_CREATE_CONFIG on, creates from the defaults each configuration file
+# that is missing (an existing one is never touched), the log directory and
+# the state directory. The Debian package leaves that to its maintainer
+# scripts. Set by the install rules before this script: KW_DIST_DIR,
+# KW_BINDIR, KW_SBINDIR, KW_SYSCONFDIR (relative to the prefix unless
+# absolute), KW_UNIT_DIR, KW_LOG_DIR, KW_STATE_DIR (absolute) and
+# KW_CREATE_CONFIG.
 
 function(kw_under_prefix dir out)
   if(IS_ABSOLUTE "${dir}")
@@ -24,27 +27,38 @@ function(kw_sysconfdir out)
   endif()
 endfunction()
 
-kw_under_prefix("${KW_BINDIR}" KW_BINDIR_FULL)
-kw_under_prefix("${KW_SBINDIR}" KW_SBINDIR_FULL)
-kw_under_prefix("${KW_UNITDIR}" KW_UNITDIR_FULL)
+# Writes `template` of the dist directory to `path` (below DESTDIR) with
+# the installed paths.
+function(kw_install_configured template path)
+  set(destination "$ENV{DESTDIR}${path}")
+  message(STATUS "Installing: ${destination}")
+  configure_file("${KW_DIST_DIR}/${template}" "${destination}" @ONLY)
+  set(CMAKE_INSTALL_MANIFEST_FILES ${CMAKE_INSTALL_MANIFEST_FILES} "${destination}" PARENT_SCOPE)
+endfunction()
+
+kw_under_prefix("${KW_BINDIR}" KW_BINDIR)
+kw_under_prefix("${KW_SBINDIR}" KW_SBINDIR)
 kw_sysconfdir(KW_SYSCONFDIR_FULL)
 set(KW_CONFIG_DIR "${KW_SYSCONFDIR_FULL}/kronwave/")
 
-# The unit.
-set(KW_BINDIR "${KW_BINDIR_FULL}")
-set(KW_SBINDIR "${KW_SBINDIR_FULL}")
-set(unit "$ENV{DESTDIR}${KW_UNITDIR_FULL}/wavewarden.service")
-message(STATUS "Installing: ${unit}")
-configure_file("${KW_DIST_DIR}/wavewarden.service.in" "${unit}" @ONLY)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${unit}")
+# The units share the lines of the guard's service.
+file(READ "${KW_DIST_DIR}/units/guard_service.in" KW_GUARD_SERVICE)
+string(CONFIGURE "${KW_GUARD_SERVICE}" KW_GUARD_SERVICE @ONLY)
+string(STRIP "${KW_GUARD_SERVICE}" KW_GUARD_SERVICE)
+foreach(unit wavewarden.service wavewarden-switch.service)
+  kw_install_configured("units/${unit}.in" "${KW_UNIT_DIR}/${unit}")
+endforeach()
+kw_install_configured("kronwave-festday.sh.in" "${KW_SYSCONFDIR_FULL}/profile.d/kronwave-festday.sh")
 
-# The configuration directory: created whole, or left as it is.
-set(config_dir "$ENV{DESTDIR}${KW_CONFIG_DIR}")
-if(EXISTS "${config_dir}")
-  message(STATUS "Keeping the existing configuration directory: ${config_dir}")
-else()
-  message(STATUS "Creating the configuration directory: ${config_dir}")
-  # file(INSTALL) puts DESTDIR in front itself.
-  file(INSTALL "${KW_DIST_DIR}/config/" DESTINATION "${KW_SYSCONFDIR_FULL}/kronwave"
-       FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+if(KW_CREATE_CONFIG)
+  foreach(name Kronwave.cfg wavewarden.env)
+    if(EXISTS "$ENV{DESTDIR}${KW_CONFIG_DIR}${name}")
+      message(STATUS "Keeping the existing: $ENV{DESTDIR}${KW_CONFIG_DIR}${name}")
+    else()
+      # file(INSTALL) puts DESTDIR in front itself.
+      file(INSTALL "${KW_DIST_DIR}/config/${name}" DESTINATION "${KW_SYSCONFDIR_FULL}/kronwave"
+           FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
+  endforeach()
+  file(MAKE_DIRECTORY "$ENV{DESTDIR}${KW_LOG_DIR}" "$ENV{DESTDIR}${KW_STATE_DIR}")
 endif()

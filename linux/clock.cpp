@@ -5,13 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "common/error_path.h"
+#include "linux/adjtime.h"
+#include "linux/broken_down_time.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
+#include "linux/local_zone.h"
+#include "linux/rtc_clock.h"
 #include "linux/whole_files.h"
 #include "linux/write_all.h"
 
@@ -21,8 +23,8 @@ namespace {
 
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
-constexpr int TM_BASE_YEAR = 1900;
-constexpr std::string_view CLOCK_FILE_FORMS = "\"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"";
+constexpr std::string_view RTC_CHOICE = "rtc";
+constexpr std::string_view RTC_DEVICE_PREFIX = "rtc:";
 
 struct timespec system_now() {
   struct timespec now {};
@@ -33,36 +35,16 @@ struct timespec system_now() {
 ClockInstant local_instant(time_t seconds, long nanoseconds) {
   struct tm local {};
   if (localtime_r(&seconds, &local) == nullptr) return ClockInstant{};
-  ClockInstant instant;
-  instant.date = {local.tm_year + TM_BASE_YEAR, local.tm_mon + 1, local.tm_mday};
-  instant.time = {local.tm_hour, local.tm_min, local.tm_sec};
-  instant.hundredths = static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH);
-  return instant;
+  return instant_of(local, static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH));
 }
 
 // The system's seconds of a local date and time; a failure when the system
 // cannot represent it.
 time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
-  struct tm local {};
-  local.tm_year = date.year - TM_BASE_YEAR;
-  local.tm_mon = date.month - 1;
-  local.tm_mday = date.day;
-  local.tm_hour = time.hour;
-  local.tm_min = time.minute;
-  local.tm_sec = time.second;
-  local.tm_isdst = -1;
+  struct tm local = broken_down_of({date, time, 0});
   time_t seconds = mktime(&local);
   if (seconds == static_cast<time_t>(-1)) operation_failed("the local time does not exist");
   return seconds;
-}
-
-void set_system_clock(time_t seconds, long nanoseconds) {
-  struct timespec wanted {};
-  wanted.tv_sec = seconds;
-  wanted.tv_nsec = nanoseconds;
-  if (clock_settime(CLOCK_REALTIME, &wanted) != 0) {
-    fail_operation("cannot set", "the system clock", errno);
-  }
 }
 
 // The first line of a clock file is all that counts; no more is read.
@@ -76,55 +58,8 @@ bool read_clock_text(const std::string& path, std::string& text) {
     if (errno == ENOENT) return false;
     throw PlatformError("the clock file " + path + " cannot be read: " + failure_reason(errno));
   }
-  std::optional<std::string> failure = failure_in([&] {
-    LinuxInputFile file(fd, path);
-    text = read_at_most(file, CLOCK_FILE_MOST_BYTES);
-  });
-  if (failure) throw PlatformError(*failure);
+  text = read_at_most_or_give_up(fd, path, CLOCK_FILE_MOST_BYTES);
   return true;
-}
-
-constexpr const char* LOCAL_ZONE_FILE = "/etc/localtime";
-constexpr std::string_view ZONE_DIRECTORY = "zoneinfo/";
-constexpr int DAYS_OF_A_LEAP_YEAR = 366;
-constexpr time_t SECONDS_PER_DAY = 24 * 60 * 60;
-constexpr int NOON = 12;
-
-// Whether the local time zone's offset from UTC changes within the local
-// year of `instant`, sampled at every day's noon by the C library's own rules.
-bool offset_changes_within_year(time_t instant) {
-  struct tm local {};
-  if (localtime_r(&instant, &local) == nullptr) return false;
-  struct tm year_start {};
-  year_start.tm_year = local.tm_year;
-  year_start.tm_mday = 1;
-  year_start.tm_hour = NOON;
-  year_start.tm_isdst = -1;
-  time_t first_day = mktime(&year_start);
-  if (first_day == static_cast<time_t>(-1)) return false;
-  for (int day = 1; day < DAYS_OF_A_LEAP_YEAR; ++day) {
-    time_t sample_at = first_day + day * SECONDS_PER_DAY;
-    struct tm sample {};
-    if (localtime_r(&sample_at, &sample) == nullptr || sample.tm_year != local.tm_year) break;
-    if (sample.tm_gmtoff != year_start.tm_gmtoff) return true;
-  }
-  return false;
-}
-
-// TZ as set, or else the zone that /etc/localtime links to (the file's own
-// name when it is no link into a zone directory).
-std::string local_zone_name() {
-  if (const char* tz = std::getenv("TZ")) return tz;
-  char target[PATH_MAX];
-  ssize_t length = ::readlink(LOCAL_ZONE_FILE, target, sizeof target);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return LOCAL_ZONE_FILE;
-  std::string path(target, static_cast<std::size_t>(length));
-  std::size_t zone_at = path.rfind(ZONE_DIRECTORY);
-  return zone_at == std::string::npos ? path : path.substr(zone_at + ZONE_DIRECTORY.size());
-}
-
-std::string zone_keeping_summer_time_at(time_t instant) {
-  return offset_changes_within_year(instant) ? local_zone_name() : std::string();
 }
 
 // The file is replaced whole, so a program killed meanwhile leaves the old
@@ -135,19 +70,34 @@ void write_clock_file(const std::string& path, const ClockFileLine& line) {
 
 }  // namespace
 
+SystemClock::SystemClock(std::unique_ptr<KernelClock> system_clock, RtcDevice rtc)
+    : system_clock_(std::move(system_clock)), rtc_(std::move(rtc)) {}
+
 ClockInstant SystemClock::read_instant() {
-  struct timespec now = system_now();
+  struct timespec now = system_clock_->utc_now();
   return local_instant(now.tv_sec, now.tv_nsec);
 }
 
 void SystemClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
   if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
-  set_system_clock(local_seconds(wanted.date, wanted.time),
-                   static_cast<long>(wanted.hundredths) * NANOSECONDS_PER_HUNDREDTH);
+  struct timespec utc {};
+  utc.tv_sec = local_seconds(wanted.date, wanted.time);
+  utc.tv_nsec = static_cast<long>(wanted.hundredths) * NANOSECONDS_PER_HUNDREDTH;
+  system_clock_->set_utc(utc);
+  keep_in_rtc(utc);
+}
+
+void SystemClock::keep_in_rtc(const struct timespec& utc) {
+  // The setting stands whatever becomes of the RTC; a failure there has
+  // added its reason line (no RTC at all among them).
+  ignore_failure([&] {
+    bool local = rtc_reading(adjtime_file()) == RtcReading::local;
+    rtc_.set_fields(local ? local_instant(utc.tv_sec, 0) : utc_instant_of({utc.tv_sec, 0}));
+  });
 }
 
 std::string SystemClock::zone_keeping_summer_time() {
-  return zone_keeping_summer_time_at(system_now().tv_sec);
+  return zone_keeping_summer_time_at(system_clock_->utc_now().tv_sec);
 }
 
 FileClock::FileClock(std::string path) : path_(std::move(path)) {}
@@ -215,8 +165,14 @@ void FileClock::show_instant(const Reading& current, const ClockInstant& wanted)
 }
 
 std::unique_ptr<Clock> make_clock(const char* choice) {
+  const char* system_clock_file = std::getenv("KRONWAVE_SYSTEM_CLOCK");
   if (choice == nullptr || *choice == '\0' || std::strcmp(choice, "system") == 0) {
-    return std::make_unique<SystemClock>();
+    return std::make_unique<SystemClock>(make_kernel_clock(system_clock_file), RtcDevice(""));
+  }
+  std::string_view chosen = choice;
+  if (chosen == RTC_CHOICE) return make_rtc_clock("", system_clock_file);
+  if (chosen.starts_with(RTC_DEVICE_PREFIX)) {
+    return make_rtc_clock(std::string(chosen.substr(RTC_DEVICE_PREFIX.size())), system_clock_file);
   }
   auto clock = std::make_unique<FileClock>(choice);
   clock->read_file();

@@ -10,14 +10,27 @@
 
 #include "common/clock_instant.h"
 #include "common/platform.h"
+#include "linux/kernel_clock.h"
+#include "linux/rtc_device.h"
 
 namespace kw {
 
+// The system clock read and set as local time. Every setting is also written
+// to the RTC as the adjtime file says (its local fields or its UTC ones), so
+// that it outlasts a restart; where that fails, the setting stands.
 class SystemClock : public Clock {
  public:
+  SystemClock(std::unique_ptr<KernelClock> system_clock, RtcDevice rtc);
+
   ClockInstant read_instant() override;
   void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override;
   std::string zone_keeping_summer_time() override;
+
+ private:
+  void keep_in_rtc(const struct timespec& utc);
+
+  std::unique_ptr<KernelClock> system_clock_;
+  RtcDevice rtc_;
 };
 
 class FileClock : public Clock {
@@ -49,8 +62,11 @@ class FileClock : public Clock {
   std::string path_;
 };
 
-// The clock that KRONWAVE_CLOCK chooses (null, empty or "system": the
-// system clock); a clock file that cannot be understood throws PlatformError.
+// The clock that KRONWAVE_CLOCK chooses: null, empty or "system" the system
+// clock, "rtc" or "rtc:DEVICE" the RTC clock, anything else a clock file.
+// The system clock is the file that KRONWAVE_SYSTEM_CLOCK names, where it is
+// set. A clock file that cannot be understood, or an RTC that the system
+// reads as UTC, throws PlatformError.
 std::unique_ptr<Clock> make_clock(const char* choice);
 
 }  // namespace kw

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "common/error_path.h"
 #include "linux/file_names.h"
+#include "linux/linux_platform.h"
 #include "linux/whole_files.h"
 #include "linux/write_all.h"
 
@@ -71,6 +73,16 @@ std::string read_at_most(InputFile& file, std::size_t limit) {
     if (chunk.empty()) break;
     text.append(chunk.substr(0, limit - text.size()));
   }
+  return text;
+}
+
+std::string read_at_most_or_give_up(int fd, const std::string& path, std::size_t limit) {
+  std::string text;
+  std::optional<std::string> failure = failure_in([&] {
+    LinuxInputFile file(fd, path);
+    text = read_at_most(file, limit);
+  });
+  if (failure) throw PlatformError(*failure);
   return text;
 }
 

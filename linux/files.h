@@ -64,4 +64,9 @@ int open_regular_file(const std::string& path, int flags);
 // The first bytes of the file, `limit` at most; the rest is never read.
 std::string read_at_most(InputFile& file, std::size_t limit);
 
+// The same of the open file `fd` (named `path`), which is closed afterwards,
+// for a file that the platform itself reads (a clock file): a read that
+// fails is a last-resort error, PlatformError, whatever handler is in force.
+std::string read_at_most_or_give_up(int fd, const std::string& path, std::size_t limit);
+
 }  // namespace kw

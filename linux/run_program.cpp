@@ -7,6 +7,7 @@
 
 #include "common/error_path.h"
 #include "linux/clock.h"
+#include "linux/clock_choice.h"
 #include "linux/console.h"
 #include "linux/files.h"
 #include "linux/linux_platform.h"
@@ -40,9 +41,9 @@ void report_error(const char* program_name, const char* what) {
 
 void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
   ignore_broken_pipes();
-  std::unique_ptr<Clock> clock = make_clock(std::getenv("KRONWAVE_CLOCK"));
   TerminalMode keyboard(STDIN_FILENO);
   LinuxSystem system(argc, argv, &keyboard, STDOUT_FILENO);
+  std::unique_ptr<Clock> clock = make_clock(clock_choice(system).c_str());
   LinuxFileSystem files;
   LinuxConsole console(keyboard, STDOUT_FILENO);
   LinuxRunLock run_lock;

@@ -1,22 +1,12 @@
 #include "maker/event_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "common/error_path.h"
 #include "common/items.h"
 #include "common/text.h"
 #include "common/year_line.h"
-#include "maker/refusal.h"
 
 namespace kw::maker {
 
@@ -25,7 +15,6 @@ namespace {
 using namespace kw::year_line;
 
 constexpr const char* HEADING = "YEAR  SM    SD    AM     AD   SH AH";
-constexpr mode_t NEW_FILE_MODE = 0666;
 
 std::string two_digits(int value) {
   char text[16];
@@ -35,16 +24,6 @@ std::string two_digits(int value) {
 
 void put_field(std::string& line, std::size_t at, const std::string& field) {
   line.replace(at - 1, field.size(), field);
-}
-
-std::string system_reason() {
-  return std::strerror(errno);
-}
-
-// A file that cannot be read or written ends the run like bad arguments.
-[[noreturn]] void refuse_file(const char* doing, const std::string& path,
-                              const std::string& reason) {
-  throw Refusal(EXIT_USAGE, std::string("cannot ") + doing + " " + path + ": " + reason);
 }
 
 // The item where the guard looks for its year line; nothing where the file
@@ -98,44 +77,6 @@ std::string event_file_text(const std::string& zone, int year, const YearChanges
   std::string line_end(LINE_END);
   return "; Kronwave.krw for " + zone + " " + std::to_string(year) + " from the tz database" +
          line_end + HEADING + line_end + year_line_text(year, changes) + line_end;
-}
-
-void write_file_whole(const std::string& path, const std::string& text) {
-  std::filesystem::path target(path);
-  std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
-  std::string temp = dir + "/.kronwave-krw-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) refuse_file("write", path, system_reason());
-  mode_t mask = umask(0);
-  umask(mask);
-  bool written = fchmod(fd, NEW_FILE_MODE & ~mask) == 0;
-  std::size_t done = 0;
-  while (written && done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
-  }
-  written = written && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  written = written && rename(temp.c_str(), path.c_str()) == 0;
-  if (!written) {
-    std::string reason = system_reason();
-    unlink(temp.c_str());
-    refuse_file("write", path, reason);
-  }
-}
-
-std::string read_file(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) refuse_file("read", path, system_reason());
-  if (!S_ISREG(status.st_mode)) refuse_file("read", path, "not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) refuse_file("read", path, system_reason());
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) refuse_file("read", path, system_reason());
-  return text.str();
 }
 
 std::string year_line_difference(const std::string& file_text, int year,

@@ -15,13 +15,6 @@ std::string event_file_text(const std::string& zone, int year, const YearChanges
 // The year line alone, without its line end.
 std::string year_line_text(int year, const YearChanges& changes);
 
-// Replaces the file at `path` whole: a temporary file in the same directory,
-// flushed, then renamed over it. Throws a Refusal when it cannot.
-void write_file_whole(const std::string& path, const std::string& text);
-
-// The whole file at `path`; throws a Refusal when it cannot be read.
-std::string read_file(const std::string& path);
-
 // How the year line that the guard finds for `year` in `file_text` differs
 // from `changes`, read as the guard reads it; empty when it does not.
 std::string year_line_difference(const std::string& file_text, int year,

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "linux/clock.h"
 #include "maker/event_file.h"
+#include "maker/files.h"
 #include "maker/refusal.h"
 #include "maker/year_changes.h"
 
@@ -27,8 +27,9 @@ constexpr std::size_t YEAR_DIGITS = 4;
 constexpr const char* USAGE =
     "Usage: kronwave-krw [OPTION]... ZONE [YEAR]\n"
     "Write the event file Kronwave.krw for the time zone ZONE of the tz database\n"
-    "(such as Europe/Amsterdam) and YEAR (1980..2099, default: the current year)\n"
-    "to standard output.\n"
+    "(such as Europe/Amsterdam) and YEAR (default: the current year) to standard\n"
+    "output. Years 1980..2037 can be written; 2038..2099 are refused for a zone\n"
+    "that keeps summer time, since the zone files list no later changes.\n"
     "\n"
     "  -o, --output FILE    write FILE instead (replaced whole)\n"
     "      --through LAST   write one file Kronwave-YYYY.krw for every year from\n"
@@ -71,14 +72,21 @@ struct Request {
   throw Refusal(EXIT_USAGE, reason + " (see " + PROGRAM + " --help)");
 }
 
+// "bad year 'TEXT'", or for the clock's year "bad year TEXT of the clock".
+[[noreturn]] void bad_year(const std::string& year_named) {
+  usage_error("bad year " + year_named + ": give a year from " + std::to_string(FIRST_YEAR) +
+              " to " + std::to_string(LAST_YEAR));
+}
+
+bool within_years(int year) {
+  return year >= FIRST_YEAR && year <= LAST_YEAR;
+}
+
 int year_argument(const std::string& text) {
   bool digits =
       text.size() == YEAR_DIGITS && text.find_first_not_of("0123456789") == std::string::npos;
   int year = digits ? std::stoi(text) : 0;
-  if (year < FIRST_YEAR || year > LAST_YEAR) {
-    usage_error("bad year '" + text + "': give a year from " + std::to_string(FIRST_YEAR) + " to " +
-                std::to_string(LAST_YEAR));
-  }
+  if (!within_years(year)) bad_year("'" + text + "'");
   return year;
 }
 
@@ -138,13 +146,16 @@ Request read_command_line(int argc, char** argv) {
 
 // The year of the clock that kronwave and wavewarden read: the one that
 // KRONWAVE_CLOCK names, or the system's clock in local time.
+// A year outside the event files' years is refused as on the command line.
 int clock_year() {
+  int year = 0;
   try {
-    std::string date = make_clock(std::getenv("KRONWAVE_CLOCK"))->clock_date_text();
-    return std::stoi(std::string(last_chars(date, YEAR_DIGITS)));
+    year = make_clock(std::getenv("KRONWAVE_CLOCK"))->read_instant().date.year;
   } catch (const std::exception& failure) {
     throw Refusal(EXIT_USAGE, std::string("cannot read the clock: ") + failure.what());
   }
+  if (!within_years(year)) bad_year(std::to_string(year) + " of the clock");
+  return year;
 }
 
 void print(const std::string& text) {
@@ -153,17 +164,16 @@ void print(const std::string& text) {
 }
 
 // One file per year, all or none: every year is worked out before the first
-// file is written.
+// file is written, and the files take their names together.
 void write_years(const Request& request, int first, int last) {
   if (last < first) usage_error("--through " + std::to_string(last) + " is before the year");
   std::string dir = request.directory.value_or(".");
-  std::vector<std::string> texts;
+  std::vector<FileText> files;
   for (int year = first; year <= last; ++year) {
-    texts.push_back(event_file_text(request.zone, year, find_year_changes(request.zone, year)));
+    files.push_back({dir + "/Kronwave-" + std::to_string(year) + ".krw",
+                     event_file_text(request.zone, year, find_year_changes(request.zone, year))});
   }
-  for (int year = first; year <= last; ++year) {
-    write_file_whole(dir + "/Kronwave-" + std::to_string(year) + ".krw", texts[year - first]);
-  }
+  write_files_whole(files);
 }
 
 int check_file(const Request& request, int year) {
@@ -197,7 +207,7 @@ int run(int argc, char** argv) {
   }
   std::string text = event_file_text(request.zone, year, find_year_changes(request.zone, year));
   if (request.output) {
-    write_file_whole(*request.output, text);
+    write_files_whole({{*request.output, text}});
   } else {
     print(text);
   }

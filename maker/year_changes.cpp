@@ -63,11 +63,24 @@ date::local_seconds clock_before(const OffsetChange& change) {
   return date::local_seconds{(change.instant + change.before).time_since_epoch()};
 }
 
+bool goes_back(const OffsetChange& change) {
+  return change.after < change.before;
+}
+
+// The moment a year line gives for a change: the clock just before it, but
+// summer time that ends at midnight ends at hour 24 of the day before (at
+// 00:00 of its own day, winter time's 23:00 would come before the change).
+date::local_seconds line_moment(const OffsetChange& change) {
+  date::local_seconds before = clock_before(change);
+  bool at_midnight = before == date::floor<date::days>(before);
+  return goes_back(change) && at_midnight ? before - seconds{1} : before;
+}
+
 int year_of(date::local_seconds t) {
   return static_cast<int>(date::year_month_day{date::floor<date::days>(t)}.year());
 }
 
-// Every change of the offset whose clock time before it falls in `year`.
+// Every change of the offset that a year line of `year` holds.
 std::vector<OffsetChange> offset_changes(const date::time_zone& zone, int year) {
   date::sys_seconds from = date::sys_days{date::year{year} / 1 / 1} - MARGIN;
   date::sys_seconds until = date::sys_days{date::year{year + 1} / 1 / 1} + MARGIN;
@@ -76,7 +89,7 @@ std::vector<OffsetChange> offset_changes(const date::time_zone& zone, int year) 
   while (info.end < until) {
     date::sys_info next = zone.get_info(info.end);
     OffsetChange change{info.end, info.offset, next.offset};
-    if (change.before != change.after && year_of(clock_before(change)) == year) {
+    if (change.before != change.after && year_of(line_moment(change)) == year) {
       changes.push_back(change);
     }
     info = next;
@@ -103,7 +116,8 @@ ClockChange whole_hour_change(const std::string& zone, const OffsetChange& chang
     throw Refusal(EXIT_REFUSED, zone + " moves its clock by " + offset_step_text(step) + " at " +
                                     clock_text(before) + "; the guard steps one whole hour");
   }
-  date::local_days day = date::floor<date::days>(before);
+  // The day of the year line, and the clock's time counted from its start.
+  date::local_days day = date::floor<date::days>(line_moment(change));
   date::hh_mm_ss<seconds> time{before - day};
   if (time.minutes().count() != 0 || time.seconds().count() != 0) {
     throw Refusal(EXIT_REFUSED, zone + " changes its clock at " +
@@ -140,7 +154,7 @@ YearChanges find_year_changes(const std::string& name, int year) {
   std::vector<ClockChange> forward, back;
   for (const OffsetChange& change : changes) {
     ClockChange clock = whole_hour_change(name, change);
-    (change.after > change.before ? forward : back).push_back(clock);
+    (goes_back(change) ? back : forward).push_back(clock);
   }
   if (forward.size() != 1 || back.size() != 1) {
     throw Refusal(EXIT_REFUSED, name + " changes its clock forward " +
@@ -148,14 +162,7 @@ YearChanges find_year_changes(const std::string& name, int year) {
                                     std::to_string(back.size()) + " times in " +
                                     std::to_string(year) + "; an event file holds one each way");
   }
-  ClockChange autumn = back.front();
-  if (autumn.hour == 0) {
-    // Winter time would begin at 23:00 of the day before, which a year line
-    // cannot give: the guard would move the clock forward again at once.
-    throw Refusal(EXIT_REFUSED, name + " changes back to winter time at midnight in " +
-                                    std::to_string(year) + ", which an event file cannot hold");
-  }
-  return {forward.front(), autumn};
+  return {forward.front(), back.front()};
 }
 
 }  // namespace kw::maker

@@ -9,6 +9,7 @@ namespace kw::maker {
 
 // A change of the clock: the date and the whole hour that the clock shows
 // when it changes (winter time going forward, summer time going back).
+// Summer time that ends at midnight ends at hour 24 of the day before.
 struct ClockChange {
   int month;
   int day;
@@ -22,7 +23,8 @@ struct YearChanges {
 
 // The year's changes of `zone`; throws a Refusal when the zone is unknown or
 // its year is not one change forward and one back, each one whole hour on a
-// whole hour.
+// whole hour. A change back at midnight of 1 January belongs to the year
+// before, at hour 24 of 31 December.
 YearChanges find_year_changes(const std::string& zone, int year);
 
 }  // namespace kw::maker

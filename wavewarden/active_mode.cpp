@@ -71,4 +71,12 @@ void run_automatic_path(GuardState& state) {
   }
 }
 
+void run_switching_only(GuardState& state) {
+  keep_today(state);
+  reload_config(state);
+  require_version(state);
+  take_log_switch(state);
+  automatic_switch(state);
+}
+
 }  // namespace kw::guard

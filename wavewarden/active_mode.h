@@ -9,6 +9,12 @@ namespace kw::guard {
 // Runs the automatic path to its end.
 void run_automatic_path(GuardState& state);
 
+// "--switch", for a machine that stays on or resumes from sleep: the
+// switching step alone, without the clock control, the virus step, the
+// fest-day events or any wait; lines 6 and 7 stay, so the virus step's
+// once a day still counts from the last boot run.
+void run_switching_only(GuardState& state);
+
 // The start of active mode, announced at the first pass start.
 void begin_active_mode(GuardState& state);
 

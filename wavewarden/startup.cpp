@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view PROGRAM_NAME = "wavewarden";
 constexpr std::string_view QUIET_OPTION = "-GA";
+constexpr std::string_view SWITCHING_ONLY_OPTION = "--SWITCH";
 constexpr std::size_t YEAR_WIDTH = 4;
 
 constexpr std::array<std::string_view, 11> HELP_PAGE = {
@@ -61,6 +62,7 @@ constexpr OptionWord OPTION_WORDS[] = {
     {"-KRW", yearly_update},
     {"-VIRUS", virus_option},
     {"-FESTDAY", festday_option},
+    {SWITCHING_ONLY_OPTION, run_switching_only},
 };
 
 void dispatch_option(GuardState& state) {
@@ -82,7 +84,8 @@ void test_columns(GuardState& state) {
 
 void start_up(GuardState& state) {
   state.tail = state.os.system.command_tail();
-  state.quiet_mode = state.tail.starts_with(QUIET_OPTION);
+  state.quiet_mode =
+      state.tail.starts_with(QUIET_OPTION) || state.tail.starts_with(SWITCHING_ONLY_OPTION);
   state.config_dir = find_config_dir(state.os.system);
 
   state.os.run_lock.take(run_lock_path(state.config_dir));

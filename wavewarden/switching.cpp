@@ -9,6 +9,8 @@
 #include "common/summer_time_twice.h"
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
+#include "wavewarden/messages.h"
+#include "wavewarden/system_clock_checks.h"
 #include "wavewarden/year_rule.h"
 
 namespace kw::guard {
@@ -118,6 +120,7 @@ SwitchOutcome automatic_switch(GuardState& state) {
 
     SwitchMoment moment = present_moment(state);
     YearRule rule = find_year_rule(state);
+    take_type_moved_elsewhere(state);
     clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
     switch (change_due(clock_type, rule, moment)) {
       case ChangeDecision::bad_rule:
@@ -125,6 +128,7 @@ SwitchOutcome automatic_switch(GuardState& state) {
       case ChangeDecision::unknown_clock_type:
         end_with(state, Ending::config_unusable);
       case ChangeDecision::no_change:
+        step_stale_system_clock(state);
         end_bootgate_pause(state);
         return SwitchOutcome::no_change;
       case ChangeDecision::change:
@@ -152,6 +156,7 @@ SwitchOutcome automatic_switch(GuardState& state) {
     state.skip_control_once = true;
     return SwitchOutcome::changed_in_active_mode;
   }
+  step_stale_system_clock(state);
   end_bootgate_pause(state);
   return SwitchOutcome::changed;
 }

@@ -30,6 +30,12 @@ ChangeDecision decided(bool change) {
   return change ? ChangeDecision::change : ChangeDecision::no_change;
 }
 
+// A summer-time clock on the spring day shows one hour more than winter
+// time: up to the end of the spring hour itself, winter time still runs.
+bool before_spring_on_summer_clock(const YearRule& rule, const SwitchMoment& now) {
+  return now.hour < text_value(rule.spring_hour) + 1;
+}
+
 // The clock shows summer time; a change goes back to winter time.
 ChangeDecision summer_clock_due(const YearRule& rule, const SwitchMoment& now) {
   double spring_month = text_value(rule.spring_month);
@@ -39,7 +45,7 @@ ChangeDecision summer_clock_due(const YearRule& rule, const SwitchMoment& now) {
   if (now.month < spring_month) return ChangeDecision::change;
   if (now.month == spring_month) {
     if (spring_day > DAY_LIMIT) return ChangeDecision::bad_rule;
-    if (now.day == spring_day) return decided(now.hour < text_value(rule.spring_hour));
+    if (now.day == spring_day) return decided(before_spring_on_summer_clock(rule, now));
     return decided(now.day < spring_day);
   }
   if (now.month > autumn_month) return ChangeDecision::change;
@@ -116,8 +122,8 @@ ChangeDecision southern_due(char clock_type, const YearRule& rule, const SwitchM
   if (clock_type == 'S') {
     bool winter_begun =
         autumn == DayOrder::after || (autumn == DayOrder::on && now.hour >= autumn_hour);
-    bool summer_not_begun =
-        spring == DayOrder::before || (spring == DayOrder::on && now.hour < spring_hour);
+    bool summer_not_begun = spring == DayOrder::before ||
+                            (spring == DayOrder::on && before_spring_on_summer_clock(rule, now));
     return decided(winter_begun && summer_not_begun);
   }
   bool summer_not_ended =

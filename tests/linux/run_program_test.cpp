@@ -22,19 +22,13 @@ bool program_ran = false;
 // The program returns or fails: its status is `status`.
 std::string standard_error_of(const TempDir& dir, void (*program)(Platform&),
                               ExitStatus status = ExitStatus::done) {
-  std::string path = dir / "stderr";
-  int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int saved = ::dup(STDERR_FILENO);
-  ::dup2(file, STDERR_FILENO);
+  testing::CapturedStandardError error(dir / "stderr");
   char name[] = "kronwave";
   char* argv[] = {name, nullptr};
   program_ran = false;
   int returned = run_program(1, argv, program);
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
-  ::close(file);
   EXPECT_EQ(returned, static_cast<int>(status));
-  return read_text(path);
+  return error.text();
 }
 
 class RunProgramTest : public ::testing::Test {

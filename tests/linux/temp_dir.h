@@ -83,6 +83,35 @@ inline bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// Sends standard error to a file while it lives; `text()` gives what came.
+class CapturedStandardError {
+ public:
+  explicit CapturedStandardError(std::string path) : path_(std::move(path)) {
+    int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+  }
+  ~CapturedStandardError() { release(); }
+  CapturedStandardError(const CapturedStandardError&) = delete;
+  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+
+  std::string text() {
+    release();
+    return read_text(path_);
+  }
+
+ private:
+  void release() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
 // Runs `step` in a child process; true when it ends within a few seconds
 // and exits with status 0.
 inline bool ends_in_time(const std::function<void()>& step) {

@@ -1,7 +1,9 @@
 // A machine whose stopped clock counts on while it is off, booted hourly
 // around each change of a year (and once after three days off across each
-// change) with `wavewarden -A` and the event file that kronwave-krw made:
-// after every boot the clock shows the zone's civil time of that instant.
+// change, and in the hours before the spring change after a winter off with
+// summer time still on its clock) with `wavewarden -A` and the
+// event file that kronwave-krw made: after every boot the clock shows the
+// zone's civil time of that instant.
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 
 #include "tests/e2e/sandbox.h"
 #include "tests/maker/run_maker.h"
+#include "tests/maker/simulated_zone.h"
 
 namespace kw::maker_test {
 namespace {
@@ -29,15 +32,10 @@ constexpr hours FIRST_BOOT_BEFORE = hours{6};
 constexpr hours OFF_BEFORE = hours{36};  // the machine is switched off this long before
 constexpr hours DAYS_OFF = hours{72};    // and stays off three days
 const minutes BOOT_MINUTES[] = {minutes{0}, minutes{30}};
-
-struct SimulatedZone {
-  const char* zone;
-  int year;
-};
-
-void PrintTo(const SimulatedZone& z, std::ostream* out) {
-  *out << z.zone << " " << z.year;
-}
+// A machine last run before the autumn change is booted every half hour in
+// the hours before the spring change, summer time still on its clock.
+constexpr hours SUMMER_LEFT_ON_BOOTS_FROM = hours{3};
+constexpr minutes SUMMER_LEFT_ON_BOOTS_EVERY = minutes{30};
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,14 +48,19 @@ std::string read_text(const std::string& path) {
 // and the instant of real time at which it stands.
 class Machine {
  public:
-  Machine(const SimulatedZone& z, date::sys_seconds start) : zone_(date::locate_zone(z.zone)) {
+  // `summer_left_on`: the machine was last run in summer time and kept it
+  // since; `start` lies in winter time, which its clock shows an hour ahead.
+  Machine(const SimulatedZone& z, date::sys_seconds start, bool summer_left_on = false)
+      : zone_(date::locate_zone(z.zone)) {
     MakerRun made =
         run_maker(sandbox_, {"-o", "$ROOT/cfg/Kronwave.krw", z.zone, std::to_string(z.year)});
     EXPECT_EQ(made.status, 0) << made.err;
     now_ = start;
     boot_.args = {"wavewarden", "-A"};
-    boot_.clock = civil_time(now_);
-    boot_.config_lines = {{1, std::string("Type of Time  (S/W)= ") + clock_type(now_)},
+    boot_.clock = summer_left_on ? date::format(CLOCK_FORMAT, zone_->to_local(now_) + hours{1})
+                                 : civil_time(now_);
+    char type = summer_left_on ? 'S' : clock_type(now_);
+    boot_.config_lines = {{1, std::string("Type of Time  (S/W)= ") + type},
                           {10, "Birthday Day-File  ="},
                           {17, "Logsystem          = N"}};
     sandbox_.prepare(boot_, read_text(std::string(KW_SOURCE_DIR) + "/example/Kronwave.cfg"));
@@ -108,14 +111,20 @@ class Machine {
   date::sys_seconds now_;
 };
 
-// The instants at which the zone's offset changes in the year.
-std::vector<date::sys_seconds> changes_of(const SimulatedZone& z) {
+// Whether the zone's offset rises at `change`.
+bool is_spring_change(const SimulatedZone& z, date::sys_seconds change) {
   const date::time_zone* zone = date::locate_zone(z.zone);
-  date::sys_seconds end = date::sys_days{date::year{z.year + 1} / 1 / 1};
-  std::vector<date::sys_seconds> changes;
-  date::sys_info info = zone->get_info(date::sys_days{date::year{z.year} / 1 / 1});
-  for (; info.end < end; info = zone->get_info(info.end)) changes.push_back(info.end);
-  return changes;
+  return zone->get_info(change).offset > zone->get_info(change - seconds{1}).offset;
+}
+
+// Off since before the autumn change, started before the spring change.
+void boot_with_summer_left_on_before(const SimulatedZone& z, date::sys_seconds spring) {
+  for (date::sys_seconds boot = spring - SUMMER_LEFT_ON_BOOTS_FROM; boot < spring;
+       boot += SUMMER_LEFT_ON_BOOTS_EVERY) {
+    SCOPED_TRACE("summer time left on, booted at " + date::format(CLOCK_FORMAT, boot) + " UTC");
+    Machine machine(z, boot, true);
+    machine.boot_and_expect_civil_time();
+  }
 }
 
 void simulate_boots_around_each_change(const SimulatedZone& z) {
@@ -131,11 +140,14 @@ void simulate_boots_around_each_change(const SimulatedZone& z) {
         machine.stay_off(hours{1});
       }
     }
-    SCOPED_TRACE("three days off across " + date::format(CLOCK_FORMAT, change) + " UTC");
-    Machine machine(z, change - OFF_BEFORE);
-    machine.boot_and_expect_civil_time();
-    machine.stay_off(DAYS_OFF);
-    machine.boot_and_expect_civil_time();
+    {
+      SCOPED_TRACE("three days off across " + date::format(CLOCK_FORMAT, change) + " UTC");
+      Machine machine(z, change - OFF_BEFORE);
+      machine.boot_and_expect_civil_time();
+      machine.stay_off(DAYS_OFF);
+      machine.boot_and_expect_civil_time();
+    }
+    if (is_spring_change(z, change)) boot_with_summer_left_on_before(z, change);
   }
 }
 
@@ -143,15 +155,6 @@ class BootSimulation : public testing::TestWithParam<SimulatedZone> {};
 
 TEST_P(BootSimulation, ClockShowsCivilTimeAfterEveryBoot) {
   simulate_boots_around_each_change(GetParam());
-}
-
-std::string zone_test_name(const testing::TestParamInfo<SimulatedZone>& param_info) {
-  std::string name =
-      std::string(param_info.param.zone) + "_" + std::to_string(param_info.param.year);
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Northern, BootSimulation,
@@ -168,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(Southern, BootSimulation,
                          testing::Values(SimulatedZone{"Australia/Sydney", 2027},
                                          SimulatedZone{"Pacific/Auckland", 2027},
                                          SimulatedZone{"Africa/Casablanca", 2027}),
+                         zone_test_name);
+
+// Summer time ending at midnight, held as hour 24 of the day before, and
+// beginning at midnight (Santiago, Beirut, Cairo) or an hour before it
+// (Nuuk); Cairo 2024 ends it on the last day of October.
+INSTANTIATE_TEST_SUITE_P(Midnight, BootSimulation,
+                         testing::Values(SimulatedZone{"America/Santiago", 2027},
+                                         SimulatedZone{"Asia/Beirut", 2027},
+                                         SimulatedZone{"America/Nuuk", 2027},
+                                         SimulatedZone{"Africa/Cairo", 2024}),
                          zone_test_name);
 
 }  // namespace

@@ -1,7 +1,10 @@
 // kronwave-krw against zdump of the same system, its refusals, --check,
 // --output and --through.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -30,8 +33,10 @@ struct ZdumpChange {
   long step = 0;  // seconds, positive forward
 };
 
+// The lines of the UTC years around `year`, so that a change near the local
+// year's ends is among them.
 std::vector<ZdumpLine> zdump_lines(const std::string& zone, int year) {
-  std::string command = "zdump -v -c " + std::to_string(year) + "," + std::to_string(year + 1) +
+  std::string command = "zdump -v -c " + std::to_string(year - 1) + "," + std::to_string(year + 2) +
                         " " + zone + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::vector<ZdumpLine> lines;
@@ -57,7 +62,31 @@ std::vector<ZdumpLine> zdump_lines(const std::string& zone, int year) {
   return lines;
 }
 
-// The changes whose local time before them falls in `year`.
+// The day and hour of a change as a year line holds it: the clock before
+// the change, except that summer time ending at midnight ends at hour 24 of
+// the day before (and so in the year of that day).
+struct LineChange {
+  int year;
+  int month;
+  int day;
+  int hour;
+};
+
+constexpr int SECONDS_PER_DAY = 24 * 60 * 60;
+constexpr int HOURS_PER_DAY = 24;
+
+LineChange line_change(const ZdumpChange& change) {
+  std::tm before = change.before;
+  int hour = before.tm_hour;
+  if (change.step < 0 && hour == 0) {
+    std::time_t day_before = timegm(&before) - SECONDS_PER_DAY;
+    gmtime_r(&day_before, &before);
+    hour = HOURS_PER_DAY;
+  }
+  return {before.tm_year + 1900, before.tm_mon + 1, before.tm_mday, hour};
+}
+
+// The changes that a year line of `year` holds.
 std::vector<ZdumpChange> zdump_changes(const std::string& zone, int year) {
   std::vector<ZdumpLine> lines = zdump_lines(zone, year);
   std::vector<ZdumpChange> changes;
@@ -66,8 +95,8 @@ std::vector<ZdumpChange> zdump_changes(const std::string& zone, int year) {
     std::tm before = lines[i - 1].local;  // one second before the change
     std::time_t t = timegm(&before) + 1;
     gmtime_r(&t, &before);
-    if (before.tm_year + 1900 == year)
-      changes.push_back({before, lines[i].gmtoff - lines[i - 1].gmtoff});
+    ZdumpChange change{before, lines[i].gmtoff - lines[i - 1].gmtoff};
+    if (line_change(change).year == year) changes.push_back(change);
   }
   return changes;
 }
@@ -79,11 +108,10 @@ std::string two(int value) {
 }
 
 // The year line that zdump's changes give, as the guard's layout puts it.
-std::string zdump_year_line(int year, const ZdumpChange& spring, const ZdumpChange& autumn) {
-  return std::to_string(year) + "  " + two(spring.before.tm_mon + 1) + "    " +
-         two(spring.before.tm_mday) + "    " + two(autumn.before.tm_mon + 1) + "     " +
-         two(autumn.before.tm_mday) + "   " + two(spring.before.tm_hour) + " " +
-         two(autumn.before.tm_hour);
+std::string zdump_year_line(int year, const LineChange& spring, const LineChange& autumn) {
+  return std::to_string(year) + "  " + two(spring.month) + "    " + two(spring.day) + "    " +
+         two(autumn.month) + "     " + two(autumn.day) + "   " + two(spring.hour) + " " +
+         two(autumn.hour);
 }
 
 std::vector<std::string> crlf_lines(const std::string& text) {
@@ -114,10 +142,10 @@ TEST_P(MakerAgainstZdump, WritesTheChangesZdumpShows) {
   const ZoneYear& z = GetParam();
   std::vector<ZdumpChange> changes = zdump_changes(z.zone, z.year);
   ASSERT_EQ(changes.size(), 2u) << "zdump shows no two changes; is tzdata installed?";
-  const ZdumpChange& spring = changes[0].step > 0 ? changes[0] : changes[1];
-  const ZdumpChange& autumn = changes[0].step > 0 ? changes[1] : changes[0];
-  ASSERT_EQ(spring.step, 3600);
-  ASSERT_EQ(autumn.step, -3600);
+  ASSERT_EQ(changes[0].step + changes[1].step, 0);
+  ASSERT_EQ(std::labs(changes[0].step), 3600);
+  LineChange spring = line_change(changes[0].step > 0 ? changes[0] : changes[1]);
+  LineChange autumn = line_change(changes[0].step > 0 ? changes[1] : changes[0]);
 
   e2e::Sandbox sandbox;
   MakerRun run = run_maker(sandbox, {z.zone, std::to_string(z.year)});
@@ -131,12 +159,12 @@ TEST_P(MakerAgainstZdump, WritesTheChangesZdumpShows) {
   EXPECT_EQ(lines[2], zdump_year_line(z.year, spring, autumn));
 
   guard::YearRule rule = guard::YearRule::from_year_line(lines[2]);
-  EXPECT_EQ(rule.spring_month, two(spring.before.tm_mon + 1));
-  EXPECT_EQ(rule.spring_day, two(spring.before.tm_mday));
-  EXPECT_EQ(rule.autumn_month, two(autumn.before.tm_mon + 1));
-  EXPECT_EQ(rule.autumn_day, two(autumn.before.tm_mday));
-  EXPECT_EQ(rule.spring_hour, two(spring.before.tm_hour));
-  EXPECT_EQ(rule.autumn_hour, two(autumn.before.tm_hour));
+  EXPECT_EQ(rule.spring_month, two(spring.month));
+  EXPECT_EQ(rule.spring_day, two(spring.day));
+  EXPECT_EQ(rule.autumn_month, two(autumn.month));
+  EXPECT_EQ(rule.autumn_day, two(autumn.day));
+  EXPECT_EQ(rule.spring_hour, two(spring.hour));
+  EXPECT_EQ(rule.autumn_hour, two(autumn.hour));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,7 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
                     ZoneYear{"Pacific/Auckland", 2027}, ZoneYear{"Pacific/Auckland", 2030},
                     // Winter time kept as summer time's negative in the zone
                     // files: the higher offset is still the clock's summer.
-                    ZoneYear{"Europe/Dublin", 2027}, ZoneYear{"Africa/Casablanca", 2027}),
+                    ZoneYear{"Europe/Dublin", 2027}, ZoneYear{"Africa/Casablanca", 2027},
+                    // Summer time ending at midnight, written as hour 24 of
+                    // the day before (Cairo 2024 on 31 October, Dhaka 2009
+                    // on 31 December); summer time beginning at midnight, as
+                    // hour 00.
+                    ZoneYear{"America/Santiago", 2024}, ZoneYear{"America/Santiago", 2027},
+                    ZoneYear{"Asia/Beirut", 2024}, ZoneYear{"Asia/Beirut", 2027},
+                    ZoneYear{"America/Nuuk", 2024}, ZoneYear{"America/Nuuk", 2037},
+                    ZoneYear{"Africa/Cairo", 2024}, ZoneYear{"Africa/Cairo", 2027},
+                    ZoneYear{"America/Asuncion", 2010}, ZoneYear{"Asia/Dhaka", 2009}),
     [](const testing::TestParamInfo<ZoneYear>& param_info) {
       std::string name =
           std::string(param_info.param.zone) + "_" + std::to_string(param_info.param.year);
@@ -163,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What zdump shows for the refused years, so that each refusal is checked
 // against the system's own view of the zone.
-enum class ZdumpShows { no_change, half_hour, one_change, midnight_back };
+enum class ZdumpShows { no_change, half_hour, one_change };
 
 struct RefusedYear {
   const char* zone;
@@ -192,12 +229,6 @@ TEST_P(RefusedZoneYears, RefuseWithOneLineAndStatus1) {
     case ZdumpShows::one_change:
       EXPECT_EQ(changes.size(), 1u);
       break;
-    case ZdumpShows::midnight_back: {
-      ASSERT_EQ(changes.size(), 2u);
-      const ZdumpChange& back = changes[0].step < 0 ? changes[0] : changes[1];
-      EXPECT_EQ(back.before.tm_hour, 0);
-      break;
-    }
   }
   e2e::Sandbox sandbox;
   MakerRun run = run_maker(sandbox, {r.zone, std::to_string(r.year)});
@@ -220,10 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "steps one whole hour"},
         RefusedYear{"America/Sao_Paulo", 2019, ZdumpShows::one_change,
                     "America/Sao_Paulo changes its clock forward 0 and back 1 times in 2019; an "
-                    "event file holds one each way"},
-        RefusedYear{"America/Asuncion", 2010, ZdumpShows::midnight_back,
-                    "America/Asuncion changes back to winter time at midnight in 2010, which an "
-                    "event file cannot hold"}));
+                    "event file holds one each way"}));
 
 struct BadCall {
   std::vector<std::string> args;
@@ -323,6 +351,21 @@ TEST(MakerCommandLine, ADefaultYearIsTheClocksYear) {
   EXPECT_TRUE(broken.err.starts_with("kronwave-krw: cannot read the clock: ")) << broken.err;
 }
 
+// A clock's year outside the years an event file is made for is refused as
+// the same year given on the command line is.
+TEST(MakerCommandLine, AClockYearOutsideTheRangeIsRefused) {
+  e2e::Sandbox sandbox;
+  for (const char* year : {"1977", "2100"}) {
+    sandbox.write("clock", std::string(year) + "-06-01 12:00:00\n");
+    MakerRun run = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam"});
+    EXPECT_EQ(run.status, 2) << year;
+    EXPECT_EQ(run.err, std::string("kronwave-krw: bad year ") + year +
+                           " of the clock: give a year from 1980 to 2099 (see kronwave-krw "
+                           "--help)\n");
+    EXPECT_FALSE(sandbox.read("cwd/Kronwave.krw")) << year;
+  }
+}
+
 TEST(MakerCommandLine, ATzdirOtherThanTheSystemsIsRefused) {
   e2e::Sandbox sandbox;
   MakerRun run = run_maker(sandbox, {"Europe/Amsterdam", "2027"}, {"TZDIR=$ROOT/cwd"});
@@ -331,6 +374,15 @@ TEST(MakerCommandLine, ATzdirOtherThanTheSystemsIsRefused) {
                          "/cwd, but the tz database is read from /usr/share/zoneinfo\n");
   MakerRun same = run_maker(sandbox, {"Europe/Amsterdam", "2027"}, {"TZDIR=/usr/share/zoneinfo/"});
   EXPECT_EQ(same.status, 0) << same.err;
+}
+
+constexpr unsigned KEPT_MODE = 0604;  // no umask gives this to a new file
+constexpr uid_t ANOTHER_USER = 65534;
+
+unsigned permission_bits(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
 }
 
 std::vector<std::string> directory_entries(const std::string& dir) {
@@ -353,6 +405,15 @@ TEST(MakerOutput, OutputReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(directory_entries(sandbox.path("cwd")), std::vector<std::string>{"Kronwave.krw"});
 }
 
+TEST(MakerOutput, ANewFileGrantsOthersReadingAtMostUnderAnyUmask) {
+  e2e::Sandbox sandbox;
+  mode_t old_mask = ::umask(0);
+  MakerRun made = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam", "2027"});
+  ::umask(old_mask);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(permission_bits(sandbox.path("cwd/Kronwave.krw")), 0644u);
+}
+
 TEST(MakerOutput, ThroughWritesOneFilePerYear) {
   e2e::Sandbox sandbox;
   std::filesystem::create_directory(sandbox.path("cwd/krw"));
@@ -367,6 +428,71 @@ TEST(MakerOutput, ThroughWritesOneFilePerYear) {
     MakerRun single = run_maker(sandbox, {"America/New_York", std::to_string(year)});
     EXPECT_EQ(sandbox.read("cwd/krw/Kronwave-" + std::to_string(year) + ".krw"), single.out);
   }
+}
+
+// -o writes through a symbolic link into the file it names, as the
+// programs' own rewrites do, and keeps that file's permission bits.
+TEST(MakerOutput, OutputWritesTheFileALinkNamesAndKeepsItsMode) {
+  e2e::Sandbox sandbox;
+  std::filesystem::create_directory(sandbox.path("cwd/etc"));
+  sandbox.write("cwd/etc/event.krw", "old\r\n");
+  std::filesystem::permissions(sandbox.path("cwd/etc/event.krw"),
+                               std::filesystem::perms(KEPT_MODE));
+  std::filesystem::create_symlink("etc/event.krw", sandbox.path("cwd/Kronwave.krw"));
+  MakerRun made = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam", "2027"});
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  EXPECT_TRUE(std::filesystem::is_symlink(sandbox.path("cwd/Kronwave.krw")));
+  EXPECT_EQ(sandbox.read("cwd/etc/event.krw"),
+            run_maker(sandbox, {"Europe/Amsterdam", "2027"}).out);
+  EXPECT_EQ(permission_bits(sandbox.path("cwd/etc/event.krw")), KEPT_MODE);
+  EXPECT_EQ(directory_entries(sandbox.path("cwd/etc")), std::vector<std::string>{"event.krw"});
+}
+
+// A year that cannot be written leaves every file as it was.
+TEST(MakerOutput, ThroughWritesNothingWhenOneYearCannotBeWritten) {
+  e2e::Sandbox sandbox;
+  std::filesystem::create_directories(sandbox.path("cwd/krw/Kronwave-2029.krw"));
+  sandbox.write("cwd/krw/Kronwave-2027.krw", "old\r\n");
+  MakerRun run =
+      run_maker(sandbox, {"--through", "2030", "--directory", "krw", "Europe/Amsterdam", "2027"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "kronwave-krw: cannot write krw/Kronwave-2029.krw: not a regular file\n");
+  EXPECT_EQ(sandbox.read("cwd/krw/Kronwave-2027.krw"), "old\r\n");
+  EXPECT_EQ(directory_entries(sandbox.path("cwd/krw")),
+            (std::vector<std::string>{"Kronwave-2027.krw", "Kronwave-2029.krw"}));
+}
+
+// A run killed while it wrote may leave its temporary file; the next run
+// that writes into the directory removes it, and only what a run of this
+// user left: a regular file of one link under exactly that name.
+TEST(MakerOutput, TheNextRunRemovesOnlyTemporaryFilesItsUserLeft) {
+  e2e::Sandbox sandbox;
+  auto cwd = [&sandbox](const std::string& name) { return sandbox.path("cwd/" + name); };
+  sandbox.write("cwd/.kronwave-krw-a1B2c3", "killed\r\n");
+  sandbox.write("cwd/.kronwave-krw-Zz9900", "killed\r\n");
+  sandbox.write("cwd/keep.txt", "a user's file\n");
+  std::filesystem::create_hard_link(cwd("keep.txt"), cwd(".kronwave-krw-LINKED"));
+  std::filesystem::create_symlink("keep.txt", cwd(".kronwave-krw-SYMLNK"));
+  std::filesystem::create_directory(cwd(".kronwave-krw-DIRECT"));
+  ASSERT_EQ(mkfifo(cwd(".kronwave-krw-FIFO00").c_str(), 0600), 0);
+  sandbox.write("cwd/.kronwave-krw-a1B2c3d", "longer name\n");
+  sandbox.write("cwd/.kronwave-krw-a1B2", "shorter name\n");
+  sandbox.write("cwd/.kronwave-krw-a1-2c3", "not a name it makes\n");
+  std::vector<std::string> kept = {
+      ".kronwave-krw-DIRECT",  ".kronwave-krw-FIFO00", ".kronwave-krw-LINKED",
+      ".kronwave-krw-SYMLNK",  ".kronwave-krw-a1-2c3", ".kronwave-krw-a1B2",
+      ".kronwave-krw-a1B2c3d", "Kronwave.krw",         "keep.txt"};
+  if (geteuid() == 0) {
+    sandbox.write("cwd/.kronwave-krw-OTHER0", "another user's\n");
+    ASSERT_EQ(chown(cwd(".kronwave-krw-OTHER0").c_str(), ANOTHER_USER, ANOTHER_USER), 0);
+    kept.push_back(".kronwave-krw-OTHER0");
+    std::sort(kept.begin(), kept.end());
+  }
+  MakerRun made = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam", "2027"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(directory_entries(sandbox.path("cwd")), kept);
+  EXPECT_EQ(sandbox.read("cwd/keep.txt"), "a user's file\n");
 }
 
 TEST(MakerOutput, ThroughWritesNothingWhenOneYearIsRefused) {

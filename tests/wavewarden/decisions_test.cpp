@@ -2,6 +2,8 @@
 // weekday numbers, the virus schedule and the event file name.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "wavewarden/clock_control.h"
 #include "wavewarden/virus.h"
 #include "wavewarden/year_rule.h"
@@ -18,6 +20,22 @@ SwitchMoment at(int month, int day, int hour) {
   if (day < 10) day_text.insert(0, 1, '0');
   return {static_cast<double>(month), static_cast<double>(day), day_text,
           static_cast<double>(hour)};
+}
+
+// A year line, a clock type and a moment, and the decision they give.
+struct LineRow {
+  const char* line;
+  char type;
+  SwitchMoment moment;
+  ChangeDecision expected;
+};
+
+void expect_line_decisions(const std::vector<LineRow>& rows) {
+  for (const LineRow& row : rows) {
+    EXPECT_EQ(change_due(row.type, YearRule::from_year_line(row.line), row.moment), row.expected)
+        << row.line << " " << row.type << " " << row.moment.month << "-" << row.moment.day_text
+        << " " << row.moment.hour;
+  }
 }
 
 TEST(YearRule, FieldsAtTheirPositions) {
@@ -53,7 +71,9 @@ TEST(ChangeDue, TableForBothClockTypes) {
       {'S', at(1, 1, 0), change},
       {'S', at(3, 25, 23), change},
       {'S', at(3, 26, 1), change},
-      {'S', at(3, 26, 2), no_change},
+      // Summer time shows 02 while winter time is still at 01.
+      {'S', at(3, 26, 2), change},
+      {'S', at(3, 26, 3), no_change},
       {'S', at(3, 27, 0), no_change},
       {'S', at(7, 14, 12), no_change},
       {'S', at(9, 24, 2), no_change},
@@ -71,12 +91,7 @@ TEST(ChangeDue, TableForBothClockTypes) {
 
 TEST(ChangeDue, FieldChecksAllowThirteenAndThirtyTwo) {
   using enum ChangeDecision;
-  struct Row {
-    const char* line;
-    char type;
-    SwitchMoment moment;
-    ChangeDecision expected;
-  } rows[] = {
+  expect_line_decisions({
       {"1995  14    26    09     24   02 03", 'W', at(7, 1, 0), bad_rule},
       {"1995  14    26    09     24   02 03", 'S', at(7, 1, 0), change},
       {"1995  13    26    09     24   02 03", 'W', at(7, 1, 0), no_change},
@@ -89,11 +104,7 @@ TEST(ChangeDue, FieldChecksAllowThirteenAndThirtyTwo) {
       {"1995  03    26    09     33   02 03", 'S', at(9, 1, 0), bad_rule},
       // A field that is not a number counts as 0 and passes.
       {"1995  xx    26    09     24   02 03", 'W', at(7, 1, 0), change},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(change_due(row.type, YearRule::from_year_line(row.line), row.moment), row.expected)
-        << row.line << " " << row.type;
-  }
+  });
 }
 
 TEST(ChangeDue, AutumnDayOfSummerClockComparesTexts) {
@@ -126,7 +137,9 @@ TEST(ChangeDue, SouthernYearKeepsSummerTimeAcrossTheYearsEnds) {
       {'S', at(7, 14, 12), change},
       {'S', at(10, 2, 23), change},
       {'S', at(10, 3, 1), change},
-      {'S', at(10, 3, 2), no_change},
+      // Summer time shows 02 while winter time is still at 01.
+      {'S', at(10, 3, 2), change},
+      {'S', at(10, 3, 3), no_change},
       {'S', at(10, 4, 0), no_change},
       {'S', at(12, 31, 23), no_change},
       {'W', at(1, 1, 0), change},
@@ -151,12 +164,7 @@ TEST(ChangeDue, SouthernYearKeepsSummerTimeAcrossTheYearsEnds) {
 
 TEST(ChangeDue, WhichLinesAreSouthern) {
   using enum ChangeDecision;
-  struct Row {
-    const char* line;
-    char type;
-    SwitchMoment moment;
-    ChangeDecision expected;
-  } rows[] = {
+  expect_line_decisions({
       // Both changes in April: winter time between the 4th and the 20th.
       {"2027  04    20    04     04   02 03", 'S', at(4, 10, 12), change},
       {"2027  04    20    04     04   02 03", 'W', at(4, 10, 12), no_change},
@@ -171,11 +179,39 @@ TEST(ChangeDue, WhichLinesAreSouthern) {
       {"2027  10    33    04     04   02 03", 'S', at(7, 14, 12), bad_rule},
       {"2027  10    03    04     33   02 03", 'W', at(12, 1, 12), bad_rule},
       {"2027  10    32    04     04   02 03", 'W', at(12, 1, 12), change},
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(change_due(row.type, YearRule::from_year_line(row.line), row.moment), row.expected)
-        << row.line << " " << row.type;
-  }
+  });
+}
+
+// Summer time ending at midnight ends at hour 24 of the day before; summer
+// time beginning at midnight begins at hour 00. Beirut 2027 from 28 March
+// 00 to 30 October 24, Santiago 2027 (southern) from 5 September 00 to
+// 3 April 24.
+TEST(ChangeDue, ChangesAtMidnight) {
+  using enum ChangeDecision;
+  const char* beirut = "2027  03    28    10     30   00 24";
+  const char* santiago = "2027  09    05    04     03   00 24";
+  expect_line_decisions({
+      // Into summer time at 00 of 28 March.
+      {beirut, 'W', at(3, 27, 23), no_change},
+      {beirut, 'W', at(3, 28, 0), change},
+      {beirut, 'S', at(3, 28, 0), change},
+      {beirut, 'S', at(3, 28, 1), no_change},
+      // Back to winter time at the end of 30 October.
+      {beirut, 'S', at(10, 30, 23), no_change},
+      {beirut, 'S', at(10, 31, 0), change},
+      {beirut, 'W', at(10, 30, 22), change},
+      {beirut, 'W', at(10, 30, 23), no_change},
+      {beirut, 'W', at(10, 31, 0), no_change},
+      // The same in a southern year.
+      {santiago, 'S', at(4, 3, 23), no_change},
+      {santiago, 'S', at(4, 4, 0), change},
+      {santiago, 'W', at(4, 3, 22), change},
+      {santiago, 'W', at(4, 3, 23), no_change},
+      {santiago, 'W', at(9, 4, 23), no_change},
+      {santiago, 'W', at(9, 5, 0), change},
+      {santiago, 'S', at(9, 5, 0), change},
+      {santiago, 'S', at(9, 5, 1), no_change},
+  });
 }
 
 TEST(ControlWindow, HalfDaysRoundHalvesToEven) {

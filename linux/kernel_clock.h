@@ -1,0 +1,70 @@
+// The system clock, which keeps UTC, and the kernel's state beside it: the
+// real ones, or a file that stands in for both (KRONWAVE_SYSTEM_CLOCK), so
+// that no test touches them.
+#pragma once
+
+#include <time.h>
+
+#include <memory>
+#include <string>
+
+#include "common/clock_instant.h"
+
+namespace kw {
+
+class KernelClock {
+ public:
+  virtual ~KernelClock() = default;
+  // UTC now.
+  virtual struct timespec utc_now() = 0;
+  virtual void set_utc(const struct timespec& utc) = 0;
+  // Whether the kernel reports the system clock as synchronised (an NTP
+  // client keeps it).
+  virtual bool synchronized() = 0;
+  // The kernel's time zone, minutes west of UTC; the clock is not moved.
+  virtual void set_zone_offset(int minutes_west) = 0;
+};
+
+class RealKernelClock : public KernelClock {
+ public:
+  struct timespec utc_now() override;
+  void set_utc(const struct timespec& utc) override;
+  bool synchronized() override;
+  void set_zone_offset(int minutes_west) override;
+};
+
+// Line 1 is a clock file's first line, read as UTC; a line "synchronized"
+// says the kernel reports the clock as synchronised; the zone offset set is
+// recorded as a line "kernel-offset N". Setting writes line 1 anew, of the
+// same kind, and keeps every other line. A file that does not exist is the
+// system clock itself (a running clock at +0).
+class KernelClockFile : public KernelClock {
+ public:
+  // Reads the file; one that cannot be understood throws PlatformError.
+  explicit KernelClockFile(std::string path);
+
+  struct timespec utc_now() override;
+  void set_utc(const struct timespec& utc) override;
+  bool synchronized() override;
+  void set_zone_offset(int minutes_west) override;
+
+ private:
+  struct Content {
+    ClockFileLine clock;
+    std::string other_lines;  // each ended by "\n"
+  };
+  Content read() const;
+  void write(const Content& content);
+
+  std::string path_;
+};
+
+// The file that `file` names (KRONWAVE_SYSTEM_CLOCK), or the real system
+// clock where it is null or empty.
+std::unique_ptr<KernelClock> make_kernel_clock(const char* file);
+
+// An instant of UTC as a clock shows it, and back.
+ClockInstant utc_instant_of(const struct timespec& utc);
+struct timespec utc_of(const ClockInstant& instant);
+
+}  // namespace kw

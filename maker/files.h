@@ -1,0 +1,30 @@
+// The maker's files: an installed event file read whole, and the files it
+// writes, which appear whole and all together or not at all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kw::maker {
+
+struct FileText {
+  std::string path;
+  std::string text;
+};
+
+// Writes every file of `files`, all or none. A name that is a symbolic link
+// writes the file it leads to, and an existing file keeps its permission
+// bits. Each text is written and flushed in a file without a name first;
+// only when every one is written do they take their names, each replacing
+// its old file in one step. A name that fails then takes the earlier ones
+// back. The signals that end a run from outside wait until this is done, so
+// such a kill leaves the old files or the new ones and no temporary file; a
+// kill that cannot wait (SIGKILL) may leave a temporary file, which the next
+// run that writes into the directory removes. Throws a Refusal when it
+// cannot write them.
+void write_files_whole(const std::vector<FileText>& files);
+
+// The whole file at `path`; throws a Refusal when it cannot be read.
+std::string read_file(const std::string& path);
+
+}  // namespace kw::maker

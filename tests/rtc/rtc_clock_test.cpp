@@ -1,0 +1,206 @@
+// The built programs on the RTC clock and on the system clock setup, through
+// the fake RTC: reading and setting, a busy device, a file that is no RTC, no
+// right to set, the refusal where the system reads the RTC as UTC, the RTC
+// written after a setting of the system clock, and the guard's mends of a
+// system clock beside the RTC. Times are compared within 2 seconds: both
+// clocks run on with real time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/rtc/rtc_machine.h"
+
+namespace kw::rtc_test {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::hours;
+
+// 1 July 2024 at noon UTC: 14:00 of summer time in Amsterdam, 13:00 of
+// winter time.
+const sys_seconds NOON_UTC = std::chrono::sys_days{std::chrono::year{2024} / 7 / 1} + 12h;
+const std::string SUMMER_TYPE = "Type of Time  (S/W)= S";
+const std::string WINTER_TYPE = "Type of Time  (S/W)= W";
+const std::string GUARD_OFF = "Wavewarden (OFF/ON)= OFF";
+constexpr const char* EVENT_FILE_2024 = "2024  03    31    10     27   02 03\r\n";
+
+class RtcClock : public ::testing::Test {
+ protected:
+  RtcMachine machine{"Europe/Amsterdam", {{1, SUMMER_TYPE}, {2, GUARD_OFF}}};
+};
+
+TEST_F(RtcClock, CommandsReadTheRtcFields) {
+  machine.set_rtc(NOON_UTC + 2h);
+  std::string system_clock = machine.system_clock_text();
+  ProgramRun run = machine.run({"kronwave", "-I"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Date: 01-07-2024"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("It 's 14:00:0"), std::string::npos) << run.out;
+  EXPECT_EQ(machine.system_clock_text(), system_clock);
+}
+
+TEST_F(RtcClock, NewTimeSetsTheRtcAndTheSystemClockToTheUtcItStandsFor) {
+  machine.set_rtc(NOON_UTC + 2h);
+  ProgramRun run = machine.run({"kronwave", "/H", "9"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC - 3h));
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC - 5h));
+  EXPECT_EQ(machine.kernel_offset(), -120);
+}
+
+TEST_F(RtcClock, ClockTypeChangeStepsOnlyTheRtc) {
+  machine.set_rtc(NOON_UTC + 2h);
+  machine.set_system_clock(NOON_UTC);
+  ProgramRun run = machine.run({"kronwave", "-W"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 1h));
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  EXPECT_EQ(machine.kernel_offset(), -60);
+  EXPECT_EQ(machine.line_1(), 'W');
+  run = machine.run({"kronwave", "-S"});
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  EXPECT_EQ(machine.kernel_offset(), -120);
+  EXPECT_EQ(machine.line_1(), 'S');
+}
+
+TEST_F(RtcClock, BusyDeviceIsTriedAgainForASecond) {
+  machine.set_rtc(NOON_UTC + 2h, 3);
+  EXPECT_NE(machine.run({"kronwave", "-I"}).out.find("It 's 14:00:0"), std::string::npos);
+  machine.set_rtc(NOON_UTC + 2h, 1000);
+  ProgramRun run = machine.run({"kronwave", "/H", "9"});
+  EXPECT_EQ(run.err, "kronwave: cannot read the RTC /dev/rtc: Device or resource busy\n");
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+}
+
+TEST_F(RtcClock, FailingDeviceAddsItsReasonAndChangesNothing) {
+  machine.sandbox().write("not-an-rtc", "");
+  std::string not_an_rtc = machine.path("not-an-rtc");
+  struct Row {
+    std::vector<std::string> fake_options;
+    std::string choice;
+    std::string reason;
+  } rows[] = {
+      {{}, "rtc:" + not_an_rtc, "cannot read the RTC " + not_an_rtc + ": not an RTC"},
+      {{"--refuse-set"}, "rtc", "cannot set the RTC /dev/rtc: Permission denied"},
+      {{"--device", "/dev/rtc1"},
+       "rtc",
+       "cannot read the RTC /dev/rtc or /dev/rtc0: No such file "
+       "or directory"},
+      {{"--device", "/dev/rtc1"},
+       "rtc:/dev/rtc2",
+       "cannot read the RTC /dev/rtc2: No such file or "
+       "directory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.choice);
+    machine.set_rtc(NOON_UTC + 2h);
+    std::string system_clock = machine.system_clock_text();
+    std::string config = machine.config();
+    ProgramRun run =
+        machine.run({"kronwave", "/H", "9"}, row.fake_options, {"KRONWAVE_CLOCK=" + row.choice});
+    EXPECT_EQ(run.err, "kronwave: " + row.reason + "\n");
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+    EXPECT_EQ(machine.system_clock_text(), system_clock);
+    EXPECT_EQ(machine.config(), config);
+  }
+  EXPECT_EQ(text_of(not_an_rtc), "");
+}
+
+TEST_F(RtcClock, DeviceNamedIsTheClock) {
+  machine.set_rtc(NOON_UTC + 2h);
+  ProgramRun run = machine.run({"kronwave", "/H", "9"}, {"--device", "/dev/rtc1"},
+                               {"KRONWAVE_CLOCK=rtc:/dev/rtc1"});
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC - 3h));
+}
+
+TEST_F(RtcClock, RtcReadAsUtcIsRefusedWithTheFixAndNothingChanges) {
+  for (const char* adjtime : {UTC_ADJTIME, ""}) {
+    SCOPED_TRACE(adjtime);
+    machine.write_adjtime(adjtime);
+    machine.set_rtc(NOON_UTC + 2h);
+    std::string system_clock = machine.system_clock_text();
+    std::string config = machine.config();
+    for (std::vector<std::string> program :
+         {std::vector<std::string>{"kronwave", "/H", "9"}, {"wavewarden", "-A"}}) {
+      ProgramRun run = machine.run(program);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, program[0] + ": " + machine.path("adjtime") +
+                             " does not say LOCAL: the system reads the RTC as UTC, and the RTC "
+                             "clock would move its UTC at every change; run timedatectl "
+                             "set-local-rtc 1\n");
+      EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+      EXPECT_EQ(machine.system_clock_text(), system_clock);
+      EXPECT_EQ(machine.config(), config);
+    }
+  }
+}
+
+TEST_F(RtcClock, SystemClockSettingIsWrittenToTheRtcAsAdjtimeSays) {
+  struct Row {
+    const char* adjtime;
+    sys_seconds rtc;
+  } rows[] = {
+      {LOCAL_ADJTIME, NOON_UTC - 3h},
+      {UTC_ADJTIME, NOON_UTC - 5h},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.adjtime);
+    machine.write_adjtime(row.adjtime);
+    machine.set_rtc(NOON_UTC - 24h * 365);
+    machine.set_system_clock(NOON_UTC);
+    ProgramRun run = machine.run({"kronwave", "/H", "9"}, {}, {"KRONWAVE_CLOCK=system"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC - 5h));
+    EXPECT_TRUE(stands_at(machine.rtc(), row.rtc));
+  }
+}
+
+TEST_F(RtcClock, SystemClockSettingStandsWithoutAnRtc) {
+  machine.set_rtc(NOON_UTC - 24h * 365);
+  machine.set_system_clock(NOON_UTC);
+  ProgramRun run =
+      machine.run({"kronwave", "/H", "9"}, {"--device", "/dev/rtc1"}, {"KRONWAVE_CLOCK=system"});
+  EXPECT_EQ(run.err,
+            "kronwave: cannot set the RTC /dev/rtc or /dev/rtc0: No such file or directory\n");
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC - 5h));
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC - 24h * 365));
+}
+
+// The guard in July with clock type W: the change to summer time is due.
+class GuardBesideTheRtc : public ::testing::Test {
+ protected:
+  GuardBesideTheRtc() { machine.sandbox().write("cfg/Kronwave.krw", EVENT_FILE_2024); }
+  RtcMachine machine{
+      "Europe/Amsterdam",
+      {{1, WINTER_TYPE}, {10, "Birthday Day-File  ="}, {17, "Logsystem          = N"}}};
+};
+
+TEST_F(GuardBesideTheRtc, StaleRtcReadAtStartIsChangedAndTheSystemClockStepped) {
+  machine.set_rtc(NOON_UTC + 1h);
+  machine.set_system_clock(NOON_UTC - 1h);
+  ProgramRun run = machine.run({"wavewarden", "-GA"});
+  EXPECT_EQ(run.out,
+            "Your time is changing from Wintertime to Summertime\n"
+            "The system clock was one hour off the RTC and is set right\n");
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  EXPECT_EQ(machine.line_1(), 'S');
+  EXPECT_EQ(machine.kernel_offset(), -120);
+}
+
+TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecordedWithoutMovingAClock) {
+  machine.set_rtc(NOON_UTC + 2h);
+  machine.set_system_clock(NOON_UTC, true);
+  ProgramRun run = machine.run({"wavewarden", "-GA"});
+  EXPECT_EQ(run.out, "The RTC was changed to Summertime elsewhere: Type of Time is now S\n");
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  EXPECT_EQ(machine.line_1(), 'S');
+  EXPECT_EQ(machine.kernel_offset(), -120);
+}
+
+}  // namespace
+}  // namespace kw::rtc_test

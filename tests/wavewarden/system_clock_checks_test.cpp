@@ -1,0 +1,94 @@
+// The guard on a clock that keeps the system clock beside it: the clock type
+// someone else gave the clock is taken before the switching decision, and a
+// stale system clock is stepped after it, under the clock type of that moment.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "tests/wavewarden/guard_run.h"
+
+namespace kw::guard {
+namespace {
+
+constexpr const char* MOVED_TO_SUMMER =
+    "The RTC was changed to Summertime elsewhere: Type of Time is now S\n";
+constexpr const char* STEPPED = "The system clock was one hour off the RTC and is set right\n";
+constexpr const char* TESTED = "Testing your time is Done.\n";
+constexpr const char* TO_SUMMER = "Your time is changing from Wintertime to Summertime\n";
+
+// A stopped clock with a scripted system clock beside it that records what
+// the guard asks.
+class ClockWithSystemClock : public testing::FakeClock, public SystemClockBeside {
+ public:
+  using FakeClock::FakeClock;
+  SystemClockBeside* system_clock_beside() override { return this; }
+  std::optional<ClockType> type_moved_elsewhere(ClockType recorded) override {
+    calls.push_back(std::string("measured under ") + letter(recorded) + " at " + clock_time_text());
+    return moved_to;
+  }
+  bool step_stale_system_clock(ClockType recorded) override {
+    calls.push_back(std::string("stale under ") + letter(recorded) + " at " + clock_time_text());
+    return stale;
+  }
+  void note_clock_type(ClockType type) override {
+    calls.push_back(std::string("noted ") + letter(type));
+  }
+
+  std::optional<ClockType> moved_to;
+  bool stale = false;
+  std::vector<std::string> calls;
+
+ private:
+  static char letter(ClockType type) { return type == ClockType::summer ? 'S' : 'W'; }
+};
+
+// Clock type W on 14 July 1995 at noon: the change to summer time is due.
+class GuardBesideSystemClock : public GuardRun {
+ protected:
+  Platform os() {
+    return {clock, platform.system, platform.files, platform.console, platform.run_lock};
+  }
+  void run_with_clock(const std::string& tail) {
+    Platform services = os();
+    run_on(services, tail);
+  }
+  char line_1() { return config().line(LINE_CLOCK_TYPE).back(); }
+
+  ClockWithSystemClock clock{"07-14-1995", "12:00:00"};
+};
+
+TEST_F(GuardBesideSystemClock, TypeMovedElsewhereIsRecordedBeforeTheDecisionWithoutAChange) {
+  clock.moved_to = ClockType::summer;
+  run_with_clock("-A");
+  EXPECT_EQ(platform.console.output, std::string(MOVED_TO_SUMMER) + TESTED);
+  EXPECT_EQ(line_1(), 'S');
+  EXPECT_EQ(clock.sets, 0);
+  EXPECT_EQ(clock.calls, (std::vector<std::string>{"measured under W at 12:00:00", "noted S",
+                                                   "stale under S at 12:00:00"}));
+}
+
+TEST_F(GuardBesideSystemClock, StaleSystemClockIsSteppedAfterTheChangeUnderTheNewType) {
+  clock.stale = true;
+  run_with_clock("--SWITCH");
+  EXPECT_EQ(platform.console.output, std::string(TO_SUMMER) + STEPPED);
+  EXPECT_EQ(line_1(), 'S');
+  EXPECT_EQ(clock.calls, (std::vector<std::string>{"measured under W at 12:00:00",
+                                                   "stale under S at 13:00:00"}));
+}
+
+TEST_F(GuardBesideSystemClock, NothingIsCheckedWhileTheGuardIsOff) {
+  ConfigFile off = config();
+  set_config_line(off, LINE_GUARD_SWITCH, "OFF");
+  configure(off);
+  clock.moved_to = ClockType::summer;
+  clock.stale = true;
+  run_with_clock("--SWITCH");
+  EXPECT_EQ(platform.console.output, "");
+  EXPECT_TRUE(clock.calls.empty());
+}
+
+}  // namespace
+}  // namespace kw::guard

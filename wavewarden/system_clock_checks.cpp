@@ -1,0 +1,51 @@
+#include "wavewarden/system_clock_checks.h"
+
+#include <string_view>
+
+#include "common/text.h"
+#include "wavewarden/guard_steps.h"
+
+namespace kw::guard {
+
+namespace {
+
+constexpr std::string_view MOVED_TO_SUMMER =
+    "The RTC was changed to Summertime elsewhere: Type of Time is now S";
+constexpr std::string_view MOVED_TO_WINTER =
+    "The RTC was changed to Wintertime elsewhere: Type of Time is now W";
+constexpr std::string_view SYSTEM_CLOCK_STEPPED =
+    "The system clock was one hour off the RTC and is set right";
+
+// Logs the event, then prints it, also in quiet mode, as a change of the
+// clock is printed.
+void announce(GuardState& state, std::string_view message) {
+  log_event(state, message);
+  state.os.console.print_line(message);
+}
+
+}  // namespace
+
+void take_type_moved_elsewhere(GuardState& state) {
+  SystemClockBeside* system_clock = state.os.clock.system_clock_beside();
+  if (system_clock == nullptr) return;
+  char letter = last_char(state.config.line(LINE_CLOCK_TYPE));
+  // Any other letter ends the run at the decision.
+  if (letter != 'S' && letter != 'W') return;
+  std::optional<ClockType> moved = system_clock->type_moved_elsewhere(clock_type_in(state.config));
+  if (!moved) return;
+  bool summer = *moved == ClockType::summer;
+  set_config_line(state.config, LINE_CLOCK_TYPE, summer ? "S" : "W");
+  save_config(state.os.files, state.config_dir, state.config);
+  system_clock->note_clock_type(*moved);
+  announce(state, summer ? MOVED_TO_SUMMER : MOVED_TO_WINTER);
+}
+
+void step_stale_system_clock(GuardState& state) {
+  SystemClockBeside* system_clock = state.os.clock.system_clock_beside();
+  if (system_clock == nullptr) return;
+  if (system_clock->step_stale_system_clock(clock_type_in(state.config))) {
+    announce(state, SYSTEM_CLOCK_STEPPED);
+  }
+}
+
+}  // namespace kw::guard

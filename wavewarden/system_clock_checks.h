@@ -1,0 +1,19 @@
+// The checks of a clock that keeps the system clock beside it (the RTC),
+// made with every switching step: before the decision, a clock that someone
+// else moved to the other type gets that type recorded; after it, a system
+// clock that read the clock with the other type's offset at start is
+// stepped. Other clocks have nothing to check.
+#pragma once
+
+#include "wavewarden/guard_state.h"
+
+namespace kw::guard {
+
+// Records the type of a clock that someone else moved, as the synchronised
+// system clock measures it, without moving any clock.
+void take_type_moved_elsewhere(GuardState& state);
+
+// Steps a system clock that stands one hour off the clock's UTC.
+void step_stale_system_clock(GuardState& state);
+
+}  // namespace kw::guard
