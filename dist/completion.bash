@@ -27,7 +27,7 @@ _kronwave() {
   # The command words in the order the tool tries them.
   _kronwave_offer_words "$cur" help -s -i -w '?' '-?' /m+ /m- /m see /hm '/t ?' \
     /t0 /t1 /t2 /t3 /t /dm+ /dm- /dm /dd /d+ /d- /d /ra '/r ?' /r0 /r1 /r2 /r3 /r \
-    /y+ /y- /y /h+ /h- /h /zh+ /zh- /z0 /z+ /z-
+    /y+ /y- /y /h+ /h- /h /zh+ /zh- /z0 /z+ /z- --help --version
 }
 
 _wavewarden() {
@@ -37,7 +37,8 @@ _wavewarden() {
     return 0
   fi
   [[ $COMP_CWORD -eq 1 ]] || return 0
-  _kronwave_offer_words "$cur" help -ac -a -ga '?' '-?' on off -krw -virus -festday
+  _kronwave_offer_words "$cur" help -ac -a -ga '?' '-?' on off -krw -virus -festday --switch \
+    --help --version
 }
 
 # The zones of the tz database below DIR that start with PREFIX: the files

@@ -35,11 +35,12 @@ check '/dm+ /dm- /dm /dd /d+ /d- /d' kronwave /d
 check '/DM+ /DM- /DM /DD /D+ /D- /D' kronwave /D
 check '"/t ?" /t0 /t1 /t2 /t3 /t' kronwave /t
 check '"?"' kronwave '?'
-check '-s -i -w "-?"' kronwave -
+check '-s -i -w "-?" --help --version' kronwave -
 check '' kronwave /h 12
 check '-ac -a' wavewarden -a
 check 'on off' wavewarden o
 check 'ON OFF' wavewarden O
+check '--switch' wavewarden --s
 
 sandbox=$(mktemp -d)
 trap 'rm -rf "$sandbox"' EXIT
