@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/error_path.h"
 #include "common/clock_instant.h"
+#include "common/error_path.h"
 #include "common/platform.h"
 #include "tests/fakes/memory_platform.h"
 
