@@ -21,7 +21,7 @@ std::string failure_reason(int error);
 // only that the file does not exist, then operation_failed with the same text.
 [[noreturn]] void fail_operation(std::string_view what, std::string_view subject, int error);
 
-// "PROGRAM: WHAT SUBJECT: REASON" on standard error, then OperationFailed
+// "PROGRAM: WHAT SUBJECT: REASON" on standard error, then operation_failed
 // with the same text, for a reason that is no errno of the system's.
 [[noreturn]] void fail_operation_because(std::string_view what, std::string_view subject,
                                          std::string_view reason);
