@@ -10,13 +10,13 @@ namespace {
 
 CalendarDate checked_date(std::string_view text) {
   auto date = parse_set_date(text);
-  if (!date) throw OperationFailed("not a settable date: " + std::string(text));
+  if (!date) operation_failed("not a settable date: " + std::string(text));
   return *date;
 }
 
 TimeOfDay checked_time(std::string_view text) {
   auto time = parse_set_time(text);
-  if (!time) throw OperationFailed("not a settable time: " + std::string(text));
+  if (!time) operation_failed("not a settable time: " + std::string(text));
   return *time;
 }
 

@@ -88,7 +88,7 @@ ConfigFile read_config_items(ItemReader& reader) {
   while (!reader.at_end()) {
     for (std::string& line : config.lines) {
       std::optional<std::string> item = reader.next_item();
-      if (!item) throw OperationFailed("the configuration ends inside a group");
+      if (!item) operation_failed("the configuration ends inside a group");
       line = std::move(*item);
     }
   }
@@ -98,8 +98,8 @@ ConfigFile read_config_items(ItemReader& reader) {
 // A configuration text longer than the bound is damaged data.
 void require_within_bound(std::string_view text) {
   if (text.size() > CONFIG_MOST_BYTES) {
-    throw OperationFailed("the configuration holds more than " + std::to_string(CONFIG_MOST_BYTES) +
-                          " bytes");
+    operation_failed("the configuration holds more than " + std::to_string(CONFIG_MOST_BYTES) +
+                     " bytes");
   }
 }
 
@@ -161,11 +161,10 @@ bool wait_unlocked(Platform& os, std::string_view config_dir, const ConfigFile& 
 }
 
 bool config_changed(FileSystem& files, std::string_view config_dir, const ConfigFile& config) {
-  try {
-    return stored_bytes(files, config_dir) != config.stored_text;
-  } catch (const OperationFailed&) {
-    return true;
-  }
+  // A configuration that cannot be read any more has changed too.
+  bool changed = true;
+  ignore_failure([&] { changed = stored_bytes(files, config_dir) != config.stored_text; });
+  return changed;
 }
 
 const ConfigFile& ConfigReader::load(FileSystem& files, std::string_view config_dir,
@@ -249,7 +248,7 @@ void save_config(FileSystem& files, std::string_view config_dir, ConfigFile& con
   if (text == config.stored_text) return;
   std::string path = config_path(config_dir);
   if (!reads_back(config) || text.size() > CONFIG_MOST_BYTES) {
-    throw OperationFailed(path + ": the text would not read back");
+    operation_failed(path + ": the text would not read back");
   }
   files.replace_file(path, text);
   config.stored_text = std::move(text);

@@ -52,7 +52,7 @@ bool append_log(Platform& os, const ConfigFile& config, std::string_view config_
   for (std::string_view shared : {CONFIG_FILE_NAME, EVENT_FILE_NAME}) {
     if (os.files.same_file(path, std::string(config_dir) + std::string(shared))) return false;
   }
-  try {
+  return !failure_in([&] {
     ClockInstant instant = os.clock.read_instant();
     ClockTexts now{clock_date_text_of(instant), clock_time_text_of(instant)};
     // A log that another run creates meanwhile is appended to.
@@ -61,10 +61,7 @@ bool append_log(Platform& os, const ConfigFile& config, std::string_view config_
       std::string date_part = log_date_part(now.date, config, program);
       os.files.append_to_file(path, entry_line(date_part, now, message));
     }
-    return true;
-  } catch (const OperationFailed&) {
-    return false;
-  }
+  });
 }
 
 }  // namespace kw

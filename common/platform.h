@@ -1,6 +1,7 @@
 // The platform services both programs use: the clock, the environment and
 // the command interpreter, files, and the console. Every operation that fails
-// throws OperationFailed (common/error_path.h).
+// calls operation_failed(), which continues in the error path in force
+// (common/error_path.h).
 #pragma once
 
 #include <chrono>
@@ -81,6 +82,9 @@ class System {
   virtual std::string environment_entry(int n) = 0;
   // Leading blanks removed, letters a to z upper-cased, the rest as typed.
   virtual std::string command_tail() = 0;
+  // The command line's one argument exactly as typed; empty when the line
+  // has none or more than one.
+  virtual std::string sole_argument() = 0;
   // Runs the line through the command interpreter and waits for it.
   virtual void run_command(std::string_view line) = 0;
   // Runs the line (the boot program's lines) with its standard output going
@@ -142,6 +146,9 @@ class Console {
   virtual void clear_screen() = 0;
   virtual void set_text_colour(int foreground, int background) = 0;
   virtual void show_screen_image(std::string_view file_name) = 0;
+  // False when the keys come from a terminal but the output goes elsewhere
+  // (a pipe, a file): whoever types cannot see what a prompt asks.
+  virtual bool typist_sees_output() = 0;
 };
 
 // The services of one run, handed to every step that needs them.

@@ -10,8 +10,9 @@
 
 namespace kw {
 
-// The line that refuses the switch, naming the zone; nothing when the clock
-// may be switched (a fixed zone, or a stopped clock).
-std::optional<std::string> summer_time_twice_refusal(Clock& clock);
+// The zone that refuses the switch (it ends the run with the ending
+// summer_time_twice, which names it); nothing when the clock may be switched
+// (a fixed zone, or a stopped clock).
+std::optional<std::string> summer_time_twice_zone(Clock& clock);
 
 }  // namespace kw

@@ -16,7 +16,7 @@ bool is_comment_or_heading(std::string_view item) {
 std::optional<std::string> first_year_item(ItemReader& reader) {
   for (int i = 1; i <= ITEMS_READ; ++i) {
     std::optional<std::string> item = reader.next_item();
-    if (!item) throw OperationFailed("the event file ends before its year line");
+    if (!item) operation_failed("the event file ends before its year line");
     if (!is_comment_or_heading(*item)) return item;
   }
   return std::nullopt;

@@ -30,7 +30,7 @@ bool is_comment_or_heading(std::string_view item);
 
 // Where the year line stands: the first item that is neither a comment nor a
 // heading, among the first ten; nothing when there is none among them. A
-// file whose items end first fails with OperationFailed.
+// file whose items end first is a failure (the error path in force).
 std::optional<std::string> first_year_item(ItemReader& reader);
 
 }  // namespace kw::year_line

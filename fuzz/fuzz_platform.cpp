@@ -19,7 +19,7 @@ constexpr int SETS_IN_ONE_PASS_LIMIT = 4;
 }  // namespace
 
 void FuzzClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
-  if (!is_settable_instant(wanted)) throw OperationFailed("the clock refuses the instant");
+  if (!is_settable_instant(wanted)) operation_failed("the clock refuses the instant");
   now_ = wanted;
   count_set();
 }
@@ -75,12 +75,15 @@ ClockInstant instant_of(std::string_view clock_line, const ClockInstant& fallbac
   return line->instant;
 }
 
-void run_in_process(const std::function<void()>& body) {
+std::optional<ExitStatus> run_in_process(const std::function<void()>& body) {
   try {
     body();
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& end) {
+    return end.status;
   } catch (const RunStopped&) {
+    return std::nullopt;
   }
+  return ExitStatus::done;
 }
 
 }  // namespace kw::fuzz

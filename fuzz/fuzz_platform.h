@@ -5,10 +5,12 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/clock_instant.h"
+#include "common/error_path.h"
 #include "common/platform.h"
 #include "tests/fakes/memory_platform.h"
 
@@ -78,7 +80,8 @@ struct FuzzPlatform {
 ClockInstant instant_of(std::string_view clock_line, const ClockInstant& fallback);
 
 // Runs a program, or one of its steps, until it ends. Every way a run ends
-// in-process is caught here, and only here.
-void run_in_process(const std::function<void()>& body);
+// in-process is caught here, and only here: the run's exit status (done for
+// a body that returns), or nothing when the harness stopped the run.
+std::optional<ExitStatus> run_in_process(const std::function<void()>& body);
 
 }  // namespace kw::fuzz

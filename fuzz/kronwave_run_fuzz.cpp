@@ -3,6 +3,6 @@
 #include "kronwave/startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kw::fuzz::fuzz_whole_run(kw::tool::run_tool, data, size);
+  kw::fuzz::fuzz_whole_run(kw::tool::run_tool, kw::EndingOf::tool, data, size);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "fuzz/oracles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,7 +57,51 @@ ConfigFile read_back_whole(std::string_view written) {
   return read_back;
 }
 
+// The last `count` lines of `output`, each with its "\n"; all of it when it
+// has fewer.
+std::string_view last_lines(std::string_view output, std::size_t count) {
+  std::size_t start = output.size();
+  for (std::size_t n = 0; n < count && start > 0; ++n) {
+    std::size_t end_before = start >= 2 ? output.rfind('\n', start - 2) : std::string_view::npos;
+    start = end_before == std::string_view::npos ? 0 : end_before + 1;
+  }
+  return output.substr(start);
+}
+
+// Whether `output` ends on the row's message, its name word standing for any
+// text of the line.
+bool ends_on(std::string_view output, const EndingRow& row) {
+  std::string text = std::string(row.text) + "\n";
+  std::string_view last =
+      last_lines(output, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+  if (row.name_word.empty()) return last == text;
+  std::size_t at = text.find(row.name_word);
+  std::string_view before = std::string_view(text).substr(0, at);
+  std::string_view after = std::string_view(text).substr(at + row.name_word.size());
+  return last.size() >= before.size() + after.size() && last.starts_with(before) &&
+         last.ends_with(after);
+}
+
 }  // namespace
+
+void check_exit_status(EndingOf of, std::string_view output, ExitStatus status) {
+  bool ends_on_a_message = false;
+  bool ends_on_its_status = false;
+  bool ends_on_a_refusal_of_the_command_line = false;
+  for (const EndingRow& row : ENDINGS) {
+    if ((row.of != of && row.of != EndingOf::both) || !ends_on(output, row)) continue;
+    ends_on_a_message = true;
+    ends_on_its_status = ends_on_its_status || row.status == status;
+    ends_on_a_refusal_of_the_command_line =
+        ends_on_a_refusal_of_the_command_line || row.status == ExitStatus::not_understood;
+  }
+  if (status == ExitStatus::not_understood && !ends_on_a_refusal_of_the_command_line) {
+    fault("a run that refused no command line ended as not understood");
+  }
+  if (of == EndingOf::tool && ends_on_a_message && !ends_on_its_status) {
+    fault("a run that ended on a message ended with another status than the message's");
+  }
+}
 
 void fault(std::string_view what) {
   std::fprintf(stderr, "FAULT: %.*s\n", static_cast<int>(what.size()), what.data());

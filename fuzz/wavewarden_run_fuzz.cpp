@@ -4,6 +4,6 @@
 #include "wavewarden/startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kw::fuzz::fuzz_whole_run(kw::guard::run_guard, data, size);
+  kw::fuzz::fuzz_whole_run(kw::guard::run_guard, kw::EndingOf::guard, data, size);
   return 0;
 }

@@ -27,7 +27,8 @@ std::string fest_file_name(const std::string& config_bytes) {
 
 }  // namespace
 
-void fuzz_whole_run(void (*program)(Platform&), const std::uint8_t* data, std::size_t size) {
+void fuzz_whole_run(void (*program)(Platform&), EndingOf of, const std::uint8_t* data,
+                    std::size_t size) {
   std::vector<std::string> parts = input_parts(data, size, WHOLE_RUN_PARTS);
   FuzzPlatform platform(instant_of(parts[PART_CLOCK], DEFAULT_START), parts[PART_KEYS]);
   platform.system.environment = {"KRONWAVE=" + std::string(CONFIG_DIR)};
@@ -42,7 +43,8 @@ void fuzz_whole_run(void (*program)(Platform&), const std::uint8_t* data, std::s
     platform.files.files[fest_file] = parts[PART_FEST_FILE];
   }
 
-  run_in_process([&] { program(platform.os); });
+  std::optional<ExitStatus> status = run_in_process([&] { program(platform.os); });
+  if (status) check_exit_status(of, platform.console.output, *status);
 
   auto config = platform.files.files.find(config_path);
   if (config != platform.files.files.end() && config->second != config_bytes) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/endings.h"
 #include "common/platform.h"
 
 namespace kw::fuzz {
@@ -19,8 +20,9 @@ enum WholeRunPart : std::size_t {
   WHOLE_RUN_PARTS,
 };
 
-// Lays out the files, runs the program, and checks that a configuration it
-// wrote reads back.
-void fuzz_whole_run(void (*program)(Platform&), const std::uint8_t* data, std::size_t size);
+// Lays out the files, runs the program `of`, and checks that a configuration
+// it wrote reads back and that its exit status is the one of its end.
+void fuzz_whole_run(void (*program)(Platform&), EndingOf of, const std::uint8_t* data,
+                    std::size_t size);
 
 }  // namespace kw::fuzz

@@ -9,10 +9,6 @@ namespace kw::tool {
 
 namespace {
 
-constexpr std::string_view INVALID_PARAMETER = "Invalid Parameter";
-constexpr std::string_view READ_HELP_FIRST =
-    "You must read help-information first! Also Kronwave -?!";
-
 struct CommandWord {
   std::string_view word;
   void (*action)(ToolState&);
@@ -63,14 +59,6 @@ constexpr CommandWord COMMAND_WORDS[] = {
     {"/Z", zone_in_hours},
 };
 
-[[noreturn]] void refuse_tail(ToolState& state) {
-  Console& console = state.os.console;
-  console.print_line(INVALID_PARAMETER);
-  console.print_line(READ_HELP_FIRST);
-  console.print_line("");
-  end_program();
-}
-
 }  // namespace
 
 void dispatch_command(ToolState& state) {
@@ -82,7 +70,7 @@ void dispatch_command(ToolState& state) {
     }
   }
   if (state.tail.empty()) help_page_1(state);
-  refuse_tail(state);
+  end_at_once(state, Ending::command_not_understood);
 }
 
 }  // namespace kw::tool

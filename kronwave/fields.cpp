@@ -4,7 +4,6 @@
 #include <array>
 
 #include "common/text.h"
-#include "kronwave/messages.h"
 #include "kronwave/startup.h"
 
 namespace kw::tool {
@@ -47,13 +46,11 @@ std::optional<std::string> check_field(std::string_view field, std::string_view 
 }
 
 void time_not_right(ToolState& state) {
-  state.os.console.print_line(TIME_NOT_RIGHT);
-  finish(state);
+  finish(state, Ending::time_not_right);
 }
 
 void step_refused(ToolState& state) {
-  state.os.console.print_line(CANT_MAKE_TIME);
-  finish(state);
+  finish(state, Ending::cant_make_time);
 }
 
 std::optional<Moment> hour_step(const Moment& moment, Direction direction) {

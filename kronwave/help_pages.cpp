@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "kronwave/commands.h"
-#include "kronwave/messages.h"
 #include "kronwave/startup.h"
 
 namespace kw::tool {
@@ -98,20 +97,23 @@ void print_lines(ToolState& state, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) state.os.console.print_line(line);
 }
 
-[[noreturn]] void echo_ctrl_c_and_finish(ToolState& state) {
-  state.os.console.print_line(CTRL_C_ECHO);
-  finish(state);
+// A page's lines before its prompt, the last one.
+std::span<const std::string_view> without_prompt(std::span<const std::string_view> page) {
+  return page.first(page.size() - 1);
 }
 
 // Shows a main page and waits for a key it knows; gives the page to show next.
+// Keys typed where the page is not seen (it goes to a pipe or a file) would
+// answer a prompt nobody reads: the help ends after the page.
 Page show_main_page(ToolState& state, Page page) {
   state.os.console.clear_screen();
   print_lines(state, page == Page::page_1 ? std::span<const std::string_view>(PAGE_1)
                                           : std::span<const std::string_view>(PAGE_2));
+  if (!state.os.console.typist_sees_output()) finish(state);
   char other_page_key = page == Page::page_1 ? 'G' : 'B';
   for (;;) {
-    Key key = wait_for_key(state);
-    if (key.is(CTRL_C)) echo_ctrl_c_and_finish(state);
+    Key key = wait_for_key(state, ExitStatus::done);
+    if (key.is(CTRL_C)) finish(state, Ending::ctrl_c);
     if (is_letter_key(key, 'Q')) finish(state);
     if (is_letter_key(key, 'A')) return Page::about;
     if (is_letter_key(key, other_page_key)) {
@@ -124,7 +126,7 @@ Page show_main_page(ToolState& state, Page page) {
 void show_about_page(ToolState& state) {
   state.os.console.clear_screen();
   print_lines(state, ABOUT_PAGE);
-  if (wait_for_key(state).is(CTRL_C)) echo_ctrl_c_and_finish(state);
+  if (wait_for_key(state, ExitStatus::done).is(CTRL_C)) finish(state, Ending::ctrl_c);
 }
 
 }  // namespace
@@ -141,6 +143,11 @@ void help_page_1(ToolState& state) {
       next = show_main_page(state, next);
     }
   }
+}
+
+void print_help_text(ToolState& state) {
+  print_lines(state, without_prompt(PAGE_1));
+  print_lines(state, without_prompt(PAGE_2));
 }
 
 void t_information_page(ToolState& state) {

@@ -17,7 +17,6 @@ namespace kw::tool {
 
 namespace {
 
-constexpr std::string_view GUARD_IS_ON = "This function don't work, because WaveWarden is ON";
 constexpr std::string_view DATE_LABEL = "Date      : ";
 constexpr std::string_view OLD_MARK = " (OLD)";
 constexpr std::string_view NEW_MARK = " (NEW)";
@@ -32,7 +31,7 @@ constexpr std::string_view SHOW_TIME_AFTER_ZONE = ")";
 struct Change {
   char running_type;   // line 1 ends in this letter: the change runs
   char refusing_type;  // line 1 ends in this letter: the clock shows the target already
-  std::string_view refusal;
+  Ending refusal;
   std::string_view refusal_log;  // empty: the refusal is not logged
   std::string_view old_label;
   std::string_view new_label;
@@ -45,7 +44,7 @@ struct Change {
 constexpr Change TO_SUMMERTIME = {
     WINTER_TYPE,
     SUMMER_TYPE,
-    "This Time is Summertime",
+    Ending::already_summertime,
     "",
     WINTERTIME_LABEL,
     SUMMERTIME_LABEL,
@@ -58,7 +57,7 @@ constexpr Change TO_SUMMERTIME = {
 constexpr Change TO_WINTERTIME = {
     SUMMER_TYPE,
     WINTER_TYPE,
-    "This Time is Wintertime!",
+    Ending::already_wintertime,
     "This Time is wintertime!",
     SUMMERTIME_LABEL,
     WINTERTIME_LABEL,
@@ -87,20 +86,15 @@ Moment shift_clock_hour(ToolState& state, const Change& change, const Moment& as
   Console& console = state.os.console;
   Moment as_read = read_clock(state).moment;
   state.error_path = [&state] { on_config_missing(state); };
-  if (guard_is_on(state.config)) {
-    console.print_line(GUARD_IS_ON);
-    finish(state);
-  }
+  if (guard_is_on(state.config)) finish(state, Ending::guard_is_on);
   char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
   if (clock_type == change.refusing_type) {
     if (!change.refusal_log.empty()) log_event(state, change.refusal_log);
-    console.print_line(change.refusal);
-    finish(state);
+    finish(state, change.refusal);
   }
   if (clock_type != change.running_type) clock_type_bad(state);
-  if (std::optional<std::string> refusal = summer_time_twice_refusal(state.os.clock)) {
-    console.print_line(*refusal);
-    finish(state);
+  if (std::optional<std::string> zone = summer_time_twice_zone(state.os.clock)) {
+    finish(state, Ending::summer_time_twice, *zone);
   }
 
   console.print_line("");
@@ -120,9 +114,7 @@ Moment shift_clock_hour(ToolState& state, const Change& change, const Moment& as
 }  // namespace
 
 void clock_type_bad(ToolState& state) {
-  state.os.console.print_line(DATA_BAD_1);
-  state.os.console.print_line(DATA_BAD_2);
-  finish(state);
+  finish(state, Ending::data_bad);
 }
 
 void change_to_summertime(ToolState& state) {

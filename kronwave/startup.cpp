@@ -4,18 +4,17 @@
 
 #include "common/bootgate.h"
 #include "common/log.h"
+#include "common/standard_options.h"
 #include "common/text.h"
+#include "kronwave/commands.h"
 #include "kronwave/dispatch.h"
 
 namespace kw::tool {
 
 namespace {
 
-constexpr std::string_view CONFIG_MISSING = "Kronwave.cfg is not found";
-constexpr std::string_view CONFIG_DAMAGED = "ERROR: Error Data in Kronwave.cfg";
-constexpr std::string_view COLUMNS_WRONG_1 = "ERror: configuration of Kronwave is INCorrect.";
-constexpr std::string_view COLUMNS_WRONG_2 = " Lengte of String of '=' must be 21";
-constexpr std::string_view VERSION_WRONG = "Incorrect VERSION! You must use upgrade.exe first!";
+constexpr std::string_view PROGRAM_NAME = "kronwave";
+
 
 // Opens, reads and tests the configuration; a failing step ends the tool.
 void read_and_test_config(ToolState& state) {
@@ -28,10 +27,7 @@ void read_and_test_config(ToolState& state) {
   file.reset();
 
   if (check_config_columns(state.config, Program::tool).fatal) {
-    Console& console = state.os.console;
-    console.print_line(COLUMNS_WRONG_1);
-    console.print_line(COLUMNS_WRONG_2);
-    end_program();
+    end_at_once(state, Ending::tool_columns_wrong);
   }
 }
 
@@ -44,14 +40,10 @@ void disable_bootgate(ToolState& state) {
       })) {
     read_and_test_config(state);
   }
-  if (!last_scratch_item(*output).empty()) {
-    state.os.console.print_line(CONFIG_DAMAGED);
-    end_program();
-  }
+  if (!last_scratch_item(*output).empty()) end_at_once(state, Ending::config_damaged);
 }
 
 void start_up(ToolState& state) {
-  Console& console = state.os.console;
   state.config_dir = find_config_dir(state.os.system);
   state.os.run_lock.take(state.config_dir);
   read_and_test_config(state);
@@ -59,8 +51,7 @@ void start_up(ToolState& state) {
     disable_bootgate(state);
   }
   if (config_value(state.config, LINE_VERSION) != CONFIG_VERSION) {
-    console.print_line(VERSION_WRONG);
-    end_program();
+    end_at_once(state, Ending::tool_version_wrong);
   }
   state.log_enabled = upper(config_value(state.config, LINE_LOG_SWITCH)) == "Y";
 
@@ -72,33 +63,44 @@ void start_up(ToolState& state) {
 
 void run_tool(Platform& os) {
   ToolState state(os);
+  if (answer_standard_option(os, PROGRAM_NAME, [&state] { print_help_text(state); })) {
+    end_program(ExitStatus::done);
+  }
   run_with_error_path(state.error_path, [&state] { start_up(state); });
 }
 
-void finish(ToolState&) {
-  end_program();
+void finish(ToolState& state) {
+  end_program(ExitStatus::done);
+}
+
+void finish(ToolState& state, Ending ending, std::string_view name) {
+  print_ending(state.os.console, ending, name);
+  end_program(status_of(ending));
+}
+
+void end_at_once(ToolState& state, Ending ending) {
+  print_ending(state.os.console, ending);
+  end_program(status_of(ending));
 }
 
 void on_config_missing(ToolState& state) {
-  state.os.console.print_line(CONFIG_MISSING);
-  finish(state);
+  finish(state, Ending::config_missing);
 }
 
 void on_config_damaged(ToolState& state) {
-  state.os.console.print_line(CONFIG_DAMAGED);
-  end_program();
+  end_at_once(state, Ending::config_damaged);
 }
 
 bool unlocked_wait(ToolState& state, const std::function<void()>& wait) {
   return wait_unlocked(state.os, state.config_dir, state.config, wait);
 }
 
-Key wait_for_key(ToolState& state) {
+Key wait_for_key(ToolState& state, ExitStatus status_at_input_end) {
   Key key;
   if (unlocked_wait(state, [&state, &key] { key = state.os.console.wait_key(); })) {
     state.config = load_config(state.os.files, state.config_dir);
   }
-  if (key.kind == Key::Kind::input_ended) finish(state);
+  if (key.kind == Key::Kind::input_ended) end_program(status_at_input_end);
   return key;
 }
 

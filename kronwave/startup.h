@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/endings.h"
 #include "kronwave/tool_state.h"
 
 namespace kw::tool {
@@ -11,8 +12,15 @@ namespace kw::tool {
 // Runs one invocation of the tool.
 void run_tool(Platform& os);
 
-// The common end of the tool.
+// The common end of a command that completed: the program ends as done.
 [[noreturn]] void finish(ToolState& state);
+
+// The common end on an ending's message (with `name` in place of its name
+// word): prints it, then finishes with the ending's exit status.
+[[noreturn]] void finish(ToolState& state, Ending ending, std::string_view name = {});
+
+// The end at once on an ending's message.
+[[noreturn]] void end_at_once(ToolState& state, Ending ending);
 
 // Handlers of the error path.
 [[noreturn]] void on_config_missing(ToolState& state);
@@ -23,8 +31,8 @@ void run_tool(Platform& os);
 bool unlocked_wait(ToolState& state, const std::function<void()>& wait);
 
 // The next key of a key wait. At the end of input no key can come any more,
-// and the run ends through finish.
-Key wait_for_key(ToolState& state);
+// and the run ends through finish with `status_at_input_end`.
+Key wait_for_key(ToolState& state, ExitStatus status_at_input_end);
 
 // A key that is the letter `upper_letter` in either case.
 bool is_letter_key(const Key& key, char upper_letter);

@@ -6,7 +6,6 @@
 #include "common/text.h"
 #include "kronwave/commands.h"
 #include "kronwave/fields.h"
-#include "kronwave/messages.h"
 #include "kronwave/startup.h"
 
 namespace kw::tool {
@@ -21,10 +20,8 @@ constexpr std::string_view MINUTE_EXAMPLE_2 = "12 meant that is December Also 1-
 constexpr std::string_view PUSH_TO_START = "Push (A) Abort or (ENTER) To Start new Time";
 constexpr std::string_view NEW_TIME_START = "New Time start!";
 constexpr std::string_view START_NEW_TIME = "Start new time!";
-constexpr std::string_view ABORT = "Abort Kronwave";
 constexpr std::string_view RESET_WARNING = "WARNING: TIME AND DATE WILL RESETED!";
 constexpr std::string_view ARE_YOU_SURE = "Are you sure?";
-constexpr std::string_view NOT_RESET = "OK, Time and Date don't changed!";
 constexpr std::string_view DEFAULT_MARK = " (default)";
 constexpr std::string_view DEFAULT_DATE = "01-01-1994";
 constexpr std::string_view DEFAULT_TIME = "00:00:00";
@@ -70,20 +67,14 @@ HoursAndMinutes checked_time_argument(ToolState& state) {
   return {*hour, *minute};
 }
 
-// Waits for ENTER, A or Ctrl-C; gives back only on ENTER.
+// Waits for ENTER, A or Ctrl-C; gives back only on ENTER. An input that ends
+// first leaves the time as it was, and the run has failed.
 void await_start_key(ToolState& state) {
-  Console& console = state.os.console;
   for (;;) {
-    Key key = wait_for_key(state);
-    if (key.is(CTRL_C)) {
-      console.print_line(CTRL_C_ECHO);
-      finish(state);
-    }
+    Key key = wait_for_key(state, ExitStatus::failed);
+    if (key.is(CTRL_C)) finish(state, Ending::ctrl_c);
     if (key.is(ENTER)) return;
-    if (is_letter_key(key, 'A')) {
-      console.print_line(ABORT);
-      finish(state);
-    }
+    if (is_letter_key(key, 'A')) finish(state, Ending::start_aborted);
   }
 }
 
@@ -188,12 +179,9 @@ void reset_date_and_time(ToolState& state) {
   console.print_line(RESET_WARNING);
   console.print_line(ARE_YOU_SURE);
   for (;;) {
-    Key key = wait_for_key(state);
+    Key key = wait_for_key(state, ExitStatus::failed);
     if (is_letter_key(key, 'Y')) break;
-    if (is_letter_key(key, 'N')) {
-      console.print_line(NOT_RESET);
-      finish(state);
-    }
+    if (is_letter_key(key, 'N')) finish(state, Ending::reset_declined);
   }
   DateFields default_date = DateFields::from_date_text(DEFAULT_DATE);
   set_moment(state.os.clock, {TimeFields::from_time_text(DEFAULT_TIME), default_date},

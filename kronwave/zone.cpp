@@ -15,8 +15,6 @@ namespace kw::tool {
 
 namespace {
 
-constexpr std::string_view INVALID_ZONE_1 = "Invalid paramtar.";
-constexpr std::string_view INVALID_ZONE_2 = "You must choose -13 till +13 by usage this function";
 constexpr std::string_view OLD_DATE_LABEL = "OLD Date: ";
 constexpr std::string_view OLD_TIME_LABEL = "OLD Time: ";
 constexpr std::string_view NEW_DATE_LABEL = "New Date: ";
@@ -123,17 +121,14 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
          (!zone.half_hour || take_steps(moment, MINUTES_OF_HALF_HOUR, minute_step, on));
 }
 
-[[noreturn]] void refuse_zone(ToolState& state) {
-  state.os.console.print_line(INVALID_ZONE_1);
-  state.os.console.print_line(INVALID_ZONE_2);
-  end_program();
-}
-
 [[noreturn]] void change_zone(ToolState& state, const std::optional<NewZone>& new_zone) {
   Console& console = state.os.console;
   std::string old_zone = config_value(state.config, LINE_ZONE_TIME);
   std::optional<ZoneOffset> old_offset = recorded_zone(old_zone);
-  if (!new_zone || !old_offset) refuse_zone(state);
+  // The argument not understood is refused before a zone in line 12 of no
+  // known form.
+  if (!new_zone) end_at_once(state, Ending::zone_argument_refused);
+  if (!old_offset) end_at_once(state, Ending::zone_line_refused);
 
   Moment as_read = read_clock(state).moment;
   console.print_line(std::string(OLD_DATE_LABEL) + as_read.date.date_text());

@@ -13,7 +13,7 @@ std::string adjtime_file();
 
 // "LOCAL" on the third line: local; any other line, or no file: UTC, as the
 // system's own tools read it. A file that exists but cannot be read adds its
-// reason line on standard error and throws OperationFailed.
+// reason line on standard error and goes to the error path in force.
 RtcReading rtc_reading(const std::string& adjtime_path);
 
 }  // namespace kw

@@ -38,12 +38,12 @@ ClockInstant local_instant(time_t seconds, long nanoseconds) {
   return instant_of(local, static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH));
 }
 
-// The system's seconds of a local date and time; OperationFailed when the
-// system cannot represent it.
+// The system's seconds of a local date and time; a failure when the system
+// cannot represent it.
 time_t local_seconds(const CalendarDate& date, const TimeOfDay& time) {
   struct tm local = broken_down_of({date, time, 0});
   time_t seconds = mktime(&local);
-  if (seconds == static_cast<time_t>(-1)) throw OperationFailed("the local time does not exist");
+  if (seconds == static_cast<time_t>(-1)) operation_failed("the local time does not exist");
   return seconds;
 }
 
@@ -58,12 +58,7 @@ bool read_clock_text(const std::string& path, std::string& text) {
     if (errno == ENOENT) return false;
     throw PlatformError("the clock file " + path + " cannot be read: " + failure_reason(errno));
   }
-  LinuxInputFile file(fd, path);
-  try {
-    text = read_at_most(file, CLOCK_FILE_MOST_BYTES);
-  } catch (const OperationFailed& error) {
-    throw PlatformError(error.what());
-  }
+  text = read_at_most_or_give_up(fd, path, CLOCK_FILE_MOST_BYTES);
   return true;
 }
 
@@ -84,7 +79,7 @@ ClockInstant SystemClock::read_instant() {
 }
 
 void SystemClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
-  if (!is_settable_instant(wanted)) throw OperationFailed("not a settable instant");
+  if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
   struct timespec utc {};
   utc.tv_sec = local_seconds(wanted.date, wanted.time);
   utc.tv_nsec = static_cast<long>(wanted.hundredths) * NANOSECONDS_PER_HUNDREDTH;
@@ -95,11 +90,10 @@ void SystemClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockTyp
 void SystemClock::keep_in_rtc(const struct timespec& utc) {
   // The setting stands whatever becomes of the RTC; a failure there has
   // added its reason line (no RTC at all among them).
-  try {
+  ignore_failure([&] {
     bool local = rtc_reading(adjtime_file()) == RtcReading::local;
     rtc_.set_fields(local ? local_instant(utc.tv_sec, 0) : utc_instant_of({utc.tv_sec, 0}));
-  } catch (const OperationFailed&) {
-  }
+  });
 }
 
 std::string SystemClock::zone_keeping_summer_time() {
@@ -151,7 +145,7 @@ std::string FileClock::zone_keeping_summer_time() {
 }
 
 void FileClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
-  if (!is_settable_instant(wanted)) throw OperationFailed("not a settable instant");
+  if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
   show_instant(read(), wanted);
 }
 

@@ -16,7 +16,7 @@ inline constexpr std::string_view CLOCK_CHOICE_FILE = "wavewarden.env";
 
 // The choice as make_clock takes it; empty for the system clock. A
 // wavewarden.env that exists but cannot be read fails with its reason line
-// (OperationFailed).
+// (the error path in force).
 std::string clock_choice(System& system);
 
 // The value of the last KRONWAVE_CLOCK= line of an environment file's text

@@ -51,6 +51,10 @@ void open_closed_standard_descriptors() {
 LinuxConsole::LinuxConsole(TerminalMode& keyboard, int output_fd)
     : keyboard_(keyboard), output_fd_(output_fd), output_is_terminal_(::isatty(output_fd) == 1) {}
 
+bool LinuxConsole::typist_sees_output() {
+  return !keyboard_.is_terminal() || output_is_terminal_;
+}
+
 void LinuxConsole::print_line(std::string_view text) {
   std::string line(text);
   line += '\n';

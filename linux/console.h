@@ -27,6 +27,7 @@ class LinuxConsole : public Console {
   void clear_screen() override;
   void set_text_colour(int foreground, int background) override;
   void show_screen_image(std::string_view file_name) override;
+  bool typist_sees_output() override;
 
  private:
   // One byte, waiting at most `timeout_ms` (-1: as long as it takes).

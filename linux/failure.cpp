@@ -29,14 +29,14 @@ void fail_operation(std::string_view what, std::string_view subject, int error) 
   std::string text = failure_text(what, subject, failure_reason(error));
   // A missing file is what the program's own message says already.
   if (error != ENOENT) write_failure_line(text);
-  throw OperationFailed(text);
+  operation_failed(text);
 }
 
 void fail_operation_because(std::string_view what, std::string_view subject,
                             std::string_view reason) {
   std::string text = failure_text(what, subject, reason);
   write_failure_line(text);
-  throw OperationFailed(text);
+  operation_failed(text);
 }
 
 }  // namespace kw

@@ -1,8 +1,7 @@
 // How the Linux layer reports a failing file or clock operation: one line on
 // standard error that names the file (or the clock) and the system's reason,
-// so that a user can tell a full disk from a missing file, then
-// OperationFailed for the error path in force. Standard output is left as it
-// is.
+// so that a user can tell a full disk from a missing file, then the error
+// path in force. Standard output is left as it is.
 #pragma once
 
 #include <cerrno>
@@ -19,10 +18,10 @@ inline constexpr int NOT_A_REGULAR_FILE = EINVAL;
 std::string failure_reason(int error);
 
 // "PROGRAM: WHAT SUBJECT: REASON" on standard error, unless the reason is
-// only that the file does not exist, then OperationFailed with the same text.
+// only that the file does not exist, then operation_failed with the same text.
 [[noreturn]] void fail_operation(std::string_view what, std::string_view subject, int error);
 
-// "PROGRAM: WHAT SUBJECT: REASON" on standard error, then OperationFailed
+// "PROGRAM: WHAT SUBJECT: REASON" on standard error, then operation_failed
 // with the same text, for a reason that is no errno of the system's.
 [[noreturn]] void fail_operation_because(std::string_view what, std::string_view subject,
                                          std::string_view reason);

@@ -12,6 +12,7 @@
 
 #include "common/error_path.h"
 #include "linux/file_names.h"
+#include "linux/linux_platform.h"
 #include "linux/whole_files.h"
 #include "linux/write_all.h"
 
@@ -111,6 +112,16 @@ int open_regular_file(const std::string& name, int flags, mode_t mode) {
   }
   errno = ELOOP;
   return -1;
+}
+
+std::string read_at_most_or_give_up(int fd, const std::string& path, std::size_t limit) {
+  std::string text;
+  std::optional<std::string> failure = failure_in([&] {
+    LinuxInputFile file(fd, path);
+    text = read_at_most(file, limit);
+  });
+  if (failure) throw PlatformError(*failure);
+  return text;
 }
 
 LinuxInputFile::LinuxInputFile(const std::string& path) : path_(path) {

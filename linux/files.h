@@ -66,4 +66,9 @@ struct flock whole_file_lock(short type);
 // (before the umask), never by opening what a symbolic link leads to.
 int open_regular_file(const std::string& path, int flags, mode_t mode = NEW_FILE_MODE);
 
+// The same of the open file `fd` (named `path`), which is closed afterwards,
+// for a file that the platform itself reads (a clock file): a read that
+// fails is a last-resort error, PlatformError, whatever handler is in force.
+std::string read_at_most_or_give_up(int fd, const std::string& path, std::size_t limit);
+
 }  // namespace kw

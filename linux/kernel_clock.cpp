@@ -100,13 +100,7 @@ KernelClockFile::Content KernelClockFile::read() const {
     throw PlatformError("the system clock file " + path_ +
                         " cannot be read: " + failure_reason(errno));
   }
-  LinuxInputFile file(fd, path_);
-  std::string text;
-  try {
-    text = read_at_most(file, SYSTEM_CLOCK_FILE_MOST_BYTES);
-  } catch (const OperationFailed& error) {
-    throw PlatformError(error.what());
-  }
+  std::string text = read_at_most_or_give_up(fd, path_, SYSTEM_CLOCK_FILE_MOST_BYTES);
   auto clock = parse_clock_file(text);
   if (!clock) {
     throw PlatformError("the system clock file " + path_ +

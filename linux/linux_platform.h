@@ -1,27 +1,24 @@
 // The Linux carrying-out of the platform services, and the common frame of
-// both programs' main: every end restores the terminal and gives exit
-// status 0, except a last-resort error that fails the run.
+// both programs' main: every end gives the run's exit status and restores
+// the terminal.
 #pragma once
 
-#include <cstdlib>
 #include <stdexcept>
-#include <string>
 
 #include "common/platform.h"
 
 namespace kw {
 
 // A last-resort error of the platform itself (a clock file that cannot be
-// understood, a run lock held too long by another run): one line on
-// standard error, and the program ends with `exit_status`.
+// understood): one line on standard error, and the program ends.
 struct PlatformError : std::runtime_error {
-  explicit PlatformError(const std::string& what, int status = EXIT_SUCCESS)
-      : std::runtime_error(what), exit_status(status) {}
-  int exit_status;
+  using std::runtime_error::runtime_error;
 };
 
-// Builds the Linux services for this process, runs `program` with them, and
-// returns the exit status: that of a last-resort error, else 0.
+// Builds the Linux services for this process and runs `program` with them.
+// An end exits with its own status; a program that returns gives
+// ExitStatus::done, and a last-resort error (or a failure with no handler in
+// force) ExitStatus::failed.
 int run_program(int argc, char** argv, void (*program)(Platform& os));
 
 }  // namespace kw

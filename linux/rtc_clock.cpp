@@ -39,7 +39,7 @@ ClockInstant RtcClock::read_instant() {
 }
 
 void RtcClock::set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) {
-  if (!is_settable_instant(wanted)) throw OperationFailed("not a settable instant");
+  if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
   ClockInstant fields = wanted;
   fields.hundredths = 0;
   device_.set_fields(fields);

@@ -73,7 +73,7 @@ class RtcDevice::Opened {
   Opened& operator=(const Opened&) = delete;
 
   // Makes the call; a failure adds its reason line (a device that does not
-  // know the call is no RTC) and throws OperationFailed.
+  // know the call is no RTC) and goes to the error path in force.
   void call(unsigned long request, struct rtc_time* fields, std::string_view what) const {
     if (::ioctl(fd_, request, fields) == 0) return;
     bool no_rtc = errno == ENOTTY || errno == EINVAL;

@@ -17,7 +17,7 @@ class RtcDevice {
 
   // The fields as the RTC holds them, hundredths 00. A failure (no device,
   // no right to open it, a file that is not an RTC) adds its reason line on
-  // standard error and throws OperationFailed.
+  // standard error and goes to the error path in force.
   ClockInstant read_fields() const;
   // Sets the fields (its hundredths are not kept); fails like read_fields,
   // and also without the right to set the clock.

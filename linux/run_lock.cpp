@@ -111,8 +111,7 @@ void LinuxRunLock::take(std::string_view config_dir) {
     if (fd_ < 0) fd_ = open_lock_file(path, *config_owner);
     if (fd_ < 0) return;
     if (!lock_by(fd_, deadline)) {
-      throw PlatformError("the run lock " + path + " is held by another run: gave up waiting",
-                          EXIT_FAILURE);
+      throw PlatformError("the run lock " + path + " is held by another run: gave up waiting");
     }
     if (still_named(fd_, path)) return;
     ::close(fd_);

@@ -32,10 +32,11 @@ void report_error(const char* program_name, const char* what) {
 
 // The end of a run: console lines are already written (the console keeps
 // none back), the keyboard gets its settings back, and the process exits with
-// status 0 at once. Open files close and their locks go with the process.
-[[noreturn]] void end_run(TerminalMode& keyboard) {
+// the run's status at once. Open files close and their locks go with the
+// process.
+[[noreturn]] void end_run(TerminalMode& keyboard, ExitStatus status) {
   keyboard.restore();
-  ::_exit(EXIT_SUCCESS);
+  ::_exit(static_cast<int>(status));
 }
 
 void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
@@ -47,7 +48,7 @@ void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
   LinuxConsole console(keyboard, STDOUT_FILENO);
   LinuxRunLock run_lock;
   Platform os{*clock, system, files, console, run_lock};
-  EndRoutineInForce ending([&keyboard] { end_run(keyboard); });
+  EndRoutineInForce ending([&keyboard](ExitStatus status) { end_run(keyboard, status); });
   program(os);
 }
 
@@ -58,17 +59,15 @@ int run_program(int argc, char** argv, void (*program)(Platform& os)) {
   const char* program_name = argc > 0 ? argv[0] : nullptr;
   try {
     run_with_services(argc, argv, program);
+    return static_cast<int>(ExitStatus::done);
   } catch (const OperationFailed&) {
     // Its reason is on standard error already.
-  } catch (const PlatformError& error) {
-    report_error(program_name, error.what());
-    return error.exit_status;
   } catch (const std::exception& error) {
     report_error(program_name, error.what());
   } catch (...) {
     report_error(program_name, "an unexpected error ended the program");
   }
-  return 0;
+  return static_cast<int>(ExitStatus::failed);
 }
 
 }  // namespace kw

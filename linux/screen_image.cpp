@@ -32,15 +32,15 @@ ScreenCell& cell_at(std::vector<ScreenRow>& rows, int cell_index) {
 
 std::vector<ScreenRow> screen_image_rows(std::string_view file_contents) {
   if (file_contents.size() < SCREEN_IMAGE_HEADER_SIZE)
-    throw OperationFailed("the screen image is too short");
+    operation_failed("the screen image is too short");
   unsigned segment = word_at(file_contents, SEGMENT_AT);
   unsigned offset = word_at(file_contents, OFFSET_AT);
   unsigned length = word_at(file_contents, LENGTH_AT);
   if (segment != COLOUR_TEXT_SEGMENT && segment != MONO_TEXT_SEGMENT) {
-    throw OperationFailed("the screen image is not one of the text display");
+    operation_failed("the screen image is not one of the text display");
   }
   std::string_view image = file_contents.substr(SCREEN_IMAGE_HEADER_SIZE);
-  if (image.size() < length) throw OperationFailed("the screen image is shorter than its length");
+  if (image.size() < length) operation_failed("the screen image is shorter than its length");
   std::vector<ScreenRow> rows;
   for (unsigned i = 0; i < length; ++i) {
     unsigned address = offset + i;

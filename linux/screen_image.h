@@ -31,7 +31,7 @@ struct ScreenRow {
   std::vector<ScreenCell> cells;
 };
 
-// The rows of a text-display image; OperationFailed for a file too short
+// The rows of a text-display image; a failure for a file too short
 // for its header or its length, or an image of any other memory.
 std::vector<ScreenRow> screen_image_rows(std::string_view file_contents);
 

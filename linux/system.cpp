@@ -32,8 +32,8 @@ bool is_symbolic_link(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// The line with its redirections into SCRATCH_FILE naming the entry that the
-// file-name rules find; OperationFailed when that entry is a symbolic link.
+// The line with its redirections into the scratch file naming the entry that
+// the file-name rules find; a failure when that entry is a symbolic link.
 std::string with_checked_scratch_file(std::string_view line) {
   std::vector<TextSpan> spans = scratch_redirections(line);
   std::string result(line);
@@ -68,7 +68,10 @@ std::string command_tail_of(int argc, char** argv) {
 }
 
 LinuxSystem::LinuxSystem(int argc, char** argv, TerminalMode* keyboard, int output_fd)
-    : tail_(command_tail_of(argc, argv)), keyboard_(keyboard), output_fd_(output_fd) {}
+    : tail_(command_tail_of(argc, argv)),
+      sole_argument_(argc == 2 ? argv[1] : ""),
+      keyboard_(keyboard),
+      output_fd_(output_fd) {}
 
 std::string LinuxSystem::environment_entry(int n) {
   if (n < 1 || environ == nullptr) return "";
@@ -80,6 +83,10 @@ std::string LinuxSystem::environment_entry(int n) {
 
 std::string LinuxSystem::command_tail() {
   return tail_;
+}
+
+std::string LinuxSystem::sole_argument() {
+  return sole_argument_;
 }
 
 void LinuxSystem::run_command(std::string_view line) {
@@ -121,12 +128,12 @@ void LinuxSystem::run_into_test_file(std::string_view command) {
 }
 
 void LinuxSystem::run_with_output(const std::string& line, int output_fd) {
-  try {
-    run_shell(line, output_fd);
-  } catch (...) {
-    ::close(output_fd);
-    throw;
-  }
+  // A failure of the command's start goes to the handler in force with the
+  // file still open; it closes with the process, or with this guard when the
+  // failure comes back to a step that goes on.
+  std::unique_ptr<int, void (*)(int*)> open_file(&output_fd, [](int* open) { ::close(*open); });
+  run_shell(line, output_fd);
+  open_file.release();
 }
 
 void LinuxSystem::show_file(std::string_view name) {
@@ -141,13 +148,13 @@ void LinuxSystem::show_file(std::string_view name) {
 void LinuxSystem::run_shell(const std::string& line, int output_fd) {
   // A pipe that closes at the exec tells a shell that did not start.
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) throw OperationFailed("cannot start the shell");
+  if (::pipe2(report, O_CLOEXEC) != 0) operation_failed("cannot start the shell");
   ChildProcessTerminal terminal(keyboard_);
   pid_t child = ::fork();
   if (child < 0) {
     ::close(report[0]);
     ::close(report[1]);
-    throw OperationFailed("cannot start the shell");
+    operation_failed("cannot start the shell");
   }
   if (child == 0) {
     ::close(report[0]);
@@ -165,8 +172,7 @@ void LinuxSystem::run_shell(const std::string& line, int output_fd) {
   }
   ::close(report[0]);
   wait_for(child);
-  if (got > 0)
-    throw OperationFailed(std::string("cannot start the shell: ") + std::strerror(error));
+  if (got > 0) operation_failed(std::string("cannot start the shell: ") + std::strerror(error));
 }
 
 }  // namespace kw

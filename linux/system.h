@@ -17,6 +17,7 @@ class LinuxSystem : public System {
 
   std::string environment_entry(int n) override;
   std::string command_tail() override;
+  std::string sole_argument() override;
   void run_command(std::string_view line) override;
   std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override;
 
@@ -32,6 +33,7 @@ class LinuxSystem : public System {
   void run_shell(const std::string& line, int output_fd);
 
   std::string tail_;
+  std::string sole_argument_;
   TerminalMode* keyboard_;
   int output_fd_;
 };

@@ -53,7 +53,7 @@ class ChildProcessTerminal {
 void reset_signals_for_child();
 
 // A reader that has gone away makes a write fail instead of ending the
-// program, which always ends with status 0 and the terminal restored.
+// program, which ends with its own status and the terminal restored.
 void ignore_broken_pipes();
 
 }  // namespace kw

@@ -210,8 +210,13 @@ class NewFile {
     if (fd_ < 0) fail_now("cannot create a new file in", directory_);
   }
 
+  // The named new file goes before the failure: a handler that ends the
+  // program there runs no destructor.
   [[noreturn]] void fail_now(std::string_view what, const std::string& subject) {
-    fail_operation(what, subject, errno);
+    int error = errno;
+    if (!named_.empty()) ::unlink(named_.c_str());
+    named_.clear();
+    fail_operation(what, subject, error);
   }
 
   std::string directory_;

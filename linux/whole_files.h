@@ -15,11 +15,11 @@ namespace kw {
 // followed, so the link stays) with `text`, keeping its permission bits and,
 // where this user may give them, its owner and group.
 // With `flush_to_disk` the new text is on the disk before it takes the
-// name. A failure leaves the old file as it was and throws OperationFailed.
+// name. A failure leaves the old file as it was; no new file is left.
 void replace_file_whole(const std::string& path, std::string_view text, bool flush_to_disk);
 
 // Creates the file at `path` holding `text`; false, with nothing written,
-// when a file of that name exists already. A failure throws OperationFailed.
+// when a file of that name exists already. A failure leaves no new file.
 bool create_file_whole(const std::string& path, std::string_view text);
 
 // Puts a new empty file of `mode`, given to `owner` where this user may, in

@@ -21,7 +21,6 @@ constexpr std::string_view ACTIVE_START_LOG = "Starting active of Kronwave.";
 constexpr std::string_view ACTIVE_START_1 = "Press ESC to inactive.";
 constexpr std::string_view ACTIVE_START_2 = "Wavewarden is active now.";
 constexpr std::string_view ACTIVE_END_LOG = "Ending active of Kronwave";
-constexpr std::string_view ACTIVE_END = "Kronwave is inactive now";
 
 void keep_today(GuardState& state) {
   state.today = state.os.clock.clock_date_text();
@@ -41,7 +40,7 @@ void poll_keyboard(GuardState& state) {
   unlocked_wait(state, [&state, &key] { key = state.os.console.wait_key_for(KEY_WAIT); });
   if (key.is(ESC)) {
     log_event(state, ACTIVE_END_LOG);
-    end_with(state, ACTIVE_END);
+    end_with(state, Ending::inactive_now);
   }
 }
 

@@ -21,13 +21,6 @@ constexpr double CONTROL_DAYS_LIMIT = 22;
 constexpr std::string_view LEAP_YEAR = "1996";
 
 constexpr std::string_view FPU_DONE = "Testing your FDU is Done.";
-constexpr std::string_view FPU_WRONG =
-    "WARNING: Your software doesn't running for wrong FDU or ERROR.";
-constexpr std::string_view BAD_CONTROL_SWITCH =
-    "ERROR: Kronwave.cfg has got BAD data or is incorrect.";
-constexpr std::string_view TOO_MANY_DAYS =
-    "ERROR: Wavewarden doesn't work for 22 days or more for the controlssystem.";
-constexpr std::string_view TIME_FALSE = "Your Time is false!";
 constexpr std::string_view STARTING_DATE_CHANGER =
     "Kronwave starts uw datechanger with Wavewarden.";
 
@@ -76,24 +69,25 @@ void run_fpu_test(GuardState& state) {
     report(state, FPU_DONE);
     return;
   }
-  report(state, FPU_WRONG);
-  end_program();
+  report(state, ending_text(Ending::fpu_wrong));
+  end_program(status_of(Ending::fpu_wrong));
 }
 
-// Runs the date changer of line 8 and ends without a rewrite.
+// Runs the date changer of line 8 and ends without a rewrite: the run has
+// failed, whatever the date changer does.
 [[noreturn]] void on_wrong_clock(GuardState& state) {
-  report(state, TIME_FALSE);
+  report(state, ending_text(Ending::time_false));
   if (!state.quiet_mode) state.os.console.print_line(STARTING_DATE_CHANGER);
 
   std::string date_changer = config_value(state.config, LINE_DATE_CHANGER);
   state.error_path = [&state, date_changer] {
-    end_with(state, std::string(ERROR_PREFIX) + date_changer + std::string(COMMAND_NOT_FOUND));
+    end_with(state, Ending::command_not_found, date_changer);
   };
   state.os.files.open_for_reading(date_changer);  // it must open; it is closed at once
   // The run ends after the date changer, so the lock is not taken again.
   state.os.run_lock.release();
   state.os.system.run_command(std::string(INTERPRETER_PREFIX) + date_changer);
-  end_program();
+  end_program(status_of(Ending::time_false));
 }
 
 void control_clock(GuardState& state) {
@@ -103,7 +97,7 @@ void control_clock(GuardState& state) {
   std::string_view latest_date = last_chars(latest_line, DATE_WIDTH);
   double control_days =
       text_value(last_chars(state.config.line(LINE_CONTROL_DAYS), CONTROL_DAYS_WIDTH));
-  if (control_days >= CONTROL_DAYS_LIMIT) end_with(state, TOO_MANY_DAYS);
+  if (control_days >= CONTROL_DAYS_LIMIT) end_with(state, Ending::too_many_control_days);
 
   std::string today = state.os.clock.clock_date_text();
   if (today == latest_date) return;
@@ -160,7 +154,7 @@ void start_pass(GuardState& state) {
   if (control_switch == CONTROL_ON) {
     control_clock(state);
   } else if (control_switch != CONTROL_OFF) {
-    end_with(state, BAD_CONTROL_SWITCH);
+    end_with(state, Ending::bad_control_switch);
   }
 }
 

@@ -7,7 +7,6 @@
 #include "common/items.h"
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
-#include "wavewarden/messages.h"
 
 namespace kw::guard {
 
@@ -35,20 +34,17 @@ constexpr std::string_view DAY_FIRST = "2";
 constexpr std::string_view TYPE_COMMAND = "Type";
 constexpr char TYPE_SEPARATOR = ' ';
 
-constexpr std::string_view TOO_MANY_ITEMS = "Limits 25 titels for days.!";
-constexpr std::string_view INVALID_DATE_TYPE = "Error: Invalid type in your Kronwave.cfg";
-
 // The item's date month first, as the clock gives it.
 std::string event_date(GuardState& state, std::string_view date_type, std::string_view item) {
   std::string_view date = chars_at(item, DATE_AT, DATE_WIDTH);
   if (date_type == MONTH_FIRST) return std::string(date);
-  if (date_type != DAY_FIRST) end_with(state, INVALID_DATE_TYPE);
+  if (date_type != DAY_FIRST) end_with(state, Ending::invalid_date_type);
   return std::string(chars_at(date, 4, 2)) + "-" + std::string(chars_at(date, 1, 2)) + "-" +
          std::string(chars_at(date, 7, 4));
 }
 
 void show_typed_file(GuardState& state, std::string_view text) {
-  if (!text.starts_with(TYPE_SEPARATOR)) throw OperationFailed("not a file display");
+  if (!text.starts_with(TYPE_SEPARATOR)) operation_failed("not a file display");
   state.os.system.run_command(std::string(TYPE_COMMAND) + std::string(text));
 }
 
@@ -79,14 +75,12 @@ void perform_event(GuardState& state, char type, std::string_view text) {
 
 void show_fest_events(GuardState& state, std::string_view file_name) {
   std::string name(file_name);
-  state.error_path = [&state, name] {
-    end_with(state, std::string(ERROR_PREFIX) + name + std::string(FILE_NOT_FOUND));
-  };
+  state.error_path = [&state, name] { end_with(state, Ending::file_not_found, name); };
   std::unique_ptr<InputFile> file = state.os.files.open_for_reading(name);
 
-  // The end of the file, and any failure while the events are performed,
-  // end the run without a message.
-  state.error_path = [] { end_program(); };
+  // The end of the file ends the run without a message, and so does a
+  // failure while the events are performed: the run has failed then.
+  state.error_path = [] { end_program(ExitStatus::failed); };
   if (state.share_mode) file->lock_file();
   ItemReader reader(*file);
   std::string today = state.os.clock.clock_date_text();
@@ -94,8 +88,8 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
   int limit = FIRST_ITEM_LIMIT;
   for (int n = 1; n <= ITEMS_READ; ++n) {
     std::optional<std::string> item = reader.next_item();
-    if (!item) end_program();
-    if (n == limit) end_with(state, TOO_MANY_ITEMS);
+    if (!item) end_program(ExitStatus::done);
+    if (n == limit) end_with(state, Ending::too_many_fest_items);
     if (item->starts_with(COMMENT_MARK)) {
       ++limit;
       continue;
@@ -105,7 +99,7 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
     }
   }
   if (state.share_mode) file->unlock_file();
-  end_program();
+  end_program(ExitStatus::done);
 }
 
 void festday_option(GuardState& state) {

@@ -2,12 +2,11 @@
 
 #include "common/log.h"
 #include "common/text.h"
-#include "wavewarden/messages.h"
 
 namespace kw::guard {
 
 void on_config_missing(GuardState& state) {
-  end_with(state, CONFIG_NOT_FOUND);
+  end_with(state, Ending::config_not_found);
 }
 
 void reload_config(GuardState& state) {
@@ -28,7 +27,8 @@ bool run_unlocked(GuardState& state, std::string_view line) {
 }
 
 void require_version(GuardState& state) {
-  if (config_value(state.config, LINE_VERSION) != CONFIG_VERSION) end_with(state, VERSION_WRONG);
+  if (config_value(state.config, LINE_VERSION) != CONFIG_VERSION)
+    end_with(state, Ending::guard_version_wrong);
 }
 
 void take_log_switch(GuardState& state) {
@@ -36,7 +36,7 @@ void take_log_switch(GuardState& state) {
   if (log_switch == "Y") {
     state.log_enabled = true;
   } else if (log_switch != "N") {
-    end_with(state, CONFIG_UNUSABLE);
+    end_with(state, Ending::config_unusable);
   }
 }
 
@@ -50,7 +50,7 @@ void log_event(GuardState& state, std::string_view message) {
 }
 
 void on_log_not_written(GuardState& state) {
-  end_with(state, LOG_NOT_WRITTEN);
+  end_with(state, Ending::log_not_written);
 }
 
 void report(GuardState& state, std::string_view message) {
@@ -62,9 +62,9 @@ void report(GuardState& state, std::string_view log_text, std::string_view conso
   if (!state.quiet_mode) state.os.console.print_line(console_text);
 }
 
-void end_with(GuardState& state, std::string_view line) {
-  state.os.console.print_line(line);
-  end_program();
+void end_with(GuardState& state, Ending ending, std::string_view name) {
+  print_ending(state.os.console, ending, name);
+  end_program(status_of(ending));
 }
 
 }  // namespace kw::guard

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/endings.h"
 #include "wavewarden/guard_state.h"
 
 namespace kw::guard {
@@ -45,7 +46,8 @@ void log_event(GuardState& state, std::string_view message);
 void report(GuardState& state, std::string_view message);
 void report(GuardState& state, std::string_view log_text, std::string_view console_text);
 
-// Prints the line and ends the run.
-[[noreturn]] void end_with(GuardState& state, std::string_view line);
+// Prints the ending's message (with `name` in place of its name word) and
+// ends the run with the ending's exit status.
+[[noreturn]] void end_with(GuardState& state, Ending ending, std::string_view name = {});
 
 }  // namespace kw::guard

@@ -1,7 +1,6 @@
 #include "wavewarden/on_off.h"
 
 #include "wavewarden/guard_steps.h"
-#include "wavewarden/messages.h"
 
 namespace kw::guard {
 
@@ -9,10 +8,8 @@ namespace {
 
 constexpr std::string_view NOW_OFF_LOG = "Wavewarden is now OFF";
 constexpr std::string_view NOW_OFF = "Wavewarden is OFF";
-constexpr std::string_view REALLY_OFF = "Wavewarden is really OFF";
 constexpr std::string_view NOW_ON_LOG = "Wavewarden is now ON";
 constexpr std::string_view NOW_ON = "Wavewarden is ON";
-constexpr std::string_view REALLY_ON = "Wavewarden is really ON";
 
 // Reading again, the version and the log switch, as both options begin.
 void prepare_switch(GuardState& state) {
@@ -26,10 +23,10 @@ void prepare_switch(GuardState& state) {
 void switch_off(GuardState& state) {
   prepare_switch(state);
   if (guard_switch_off(state.config, Program::guard)) {
-    log_event(state, REALLY_OFF);
-    end_with(state, REALLY_OFF);
+    log_event(state, ending_text(Ending::really_off));
+    end_with(state, Ending::really_off);
   }
-  if (!guard_switch_on(state.config, Program::guard)) end_with(state, CONFIG_UNUSABLE);
+  if (!guard_switch_on(state.config, Program::guard)) end_with(state, Ending::config_unusable);
 
   set_config_line(state.config, LINE_GUARD_SWITCH, GUARD_SWITCH_OFF);
   log_event(state, NOW_OFF_LOG);
@@ -42,10 +39,10 @@ void switch_off(GuardState& state) {
 void switch_on(GuardState& state) {
   prepare_switch(state);
   if (guard_switch_on(state.config, Program::guard)) {
-    log_event(state, REALLY_ON);
-    end_with(state, REALLY_ON);
+    log_event(state, ending_text(Ending::really_on));
+    end_with(state, Ending::really_on);
   }
-  if (!guard_switch_off(state.config, Program::guard)) end_with(state, CONFIG_UNUSABLE);
+  if (!guard_switch_off(state.config, Program::guard)) end_with(state, Ending::config_unusable);
 
   log_event(state, NOW_ON_LOG);
   set_config_line(state.config, LINE_GUARD_SWITCH, GUARD_SWITCH_ON);

@@ -3,11 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "common/standard_options.h"
 #include "common/text.h"
 #include "wavewarden/active_mode.h"
 #include "wavewarden/fest_days.h"
 #include "wavewarden/guard_steps.h"
-#include "wavewarden/messages.h"
 #include "wavewarden/on_off.h"
 #include "wavewarden/virus.h"
 #include "wavewarden/yearly_update.h"
@@ -16,15 +16,10 @@ namespace kw::guard {
 
 namespace {
 
+constexpr std::string_view PROGRAM_NAME = "wavewarden";
 constexpr std::string_view QUIET_OPTION = "-GA";
 constexpr std::string_view SWITCHING_ONLY_OPTION = "--SWITCH";
 constexpr std::size_t YEAR_WIDTH = 4;
-
-constexpr std::string_view COLUMNS_WRONG_1 = " Error: Configuaration of Kronwave is INCORRECT.";
-constexpr std::string_view COLUMNS_WRONG_2 = " Lengte of string of '=' must be 21!";
-constexpr std::string_view INVALID_PARAMETER = "Invalid Parameter";
-constexpr std::string_view READ_HELP_FIRST =
-    "You must read help-information first! You use option -? of Kronwave!";
 
 constexpr std::array<std::string_view, 11> HELP_PAGE = {
     "Option: Wavewarden -a (MUST)",
@@ -70,13 +65,6 @@ constexpr OptionWord OPTION_WORDS[] = {
     {SWITCHING_ONLY_OPTION, run_switching_only},
 };
 
-void refuse_tail(GuardState& state) {
-  Console& console = state.os.console;
-  console.print_line(INVALID_PARAMETER);
-  console.print_line(READ_HELP_FIRST);
-  console.print_line("");
-}
-
 void dispatch_option(GuardState& state) {
   for (const OptionWord& option : OPTION_WORDS) {
     if (state.tail.starts_with(option.word)) {
@@ -84,20 +72,14 @@ void dispatch_option(GuardState& state) {
       return;
     }
   }
-  if (state.tail.empty()) {
-    show_help(state);
-  } else {
-    refuse_tail(state);
-  }
+  if (!state.tail.empty()) end_with(state, Ending::option_not_understood);
+  show_help(state);
 }
 
 void test_columns(GuardState& state) {
   ColumnCheck check = check_config_columns(state.config, Program::guard);
   if (check.line_to_print) state.os.console.print_line(*check.line_to_print);
-  if (check.fatal) {
-    state.os.console.print_line(COLUMNS_WRONG_1);
-    end_with(state, COLUMNS_WRONG_2);
-  }
+  if (check.fatal) end_with(state, Ending::guard_columns_wrong);
 }
 
 void start_up(GuardState& state) {
@@ -120,6 +102,7 @@ void start_up(GuardState& state) {
 
 void run_guard(Platform& os) {
   GuardState state(os);
+  if (answer_standard_option(os, PROGRAM_NAME, [&state] { show_help(state); })) return;
   run_with_error_path(state.error_path, [&state] { start_up(state); });
 }
 

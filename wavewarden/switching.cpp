@@ -17,9 +17,6 @@ namespace kw::guard {
 
 namespace {
 
-constexpr std::string_view OFF_IN_ACTIVE_MODE = "Wavewarden is off. Kronwave doesn't run active...";
-constexpr std::string_view BAD_RULE = "ERROR: KRW-File is bad data or syntax Error";
-constexpr std::string_view STEP_REFUSED = "Kronwave can't change your Time.";
 constexpr std::string_view TO_SUMMER = "Your time is changing from Wintertime to Summertime";
 constexpr std::string_view TO_WINTER = "Your time has changed from Summertime to Wintertime";
 
@@ -74,7 +71,7 @@ void change_clock(GuardState& state, bool forward, std::string_view message,
   Moment now = clock_moment(clock);
   std::optional<Moment> moved =
       forward ? next_hour(now, true, guard_calendar) : previous_hour(now, true, guard_calendar);
-  if (!moved) end_with(state, STEP_REFUSED);
+  if (!moved) end_with(state, Ending::step_refused);
 
   ClockType type_before = clock_type_in(state.config);
   set_moment(clock, *moved, ClockSetting::new_clock_type,
@@ -109,10 +106,10 @@ SwitchOutcome automatic_switch(GuardState& state) {
   for (bool decided = false; !decided;) {
     if (guard_switch_off(state.config, Program::guard)) {
       if (paused) end_bootgate_pause(state);
-      if (state.active_mode) end_with(state, OFF_IN_ACTIVE_MODE);
+      if (state.active_mode) end_with(state, Ending::off_in_active_mode);
       return SwitchOutcome::guard_off;
     }
-    if (!guard_switch_on(state.config, Program::guard)) end_with(state, CONFIG_UNUSABLE);
+    if (!guard_switch_on(state.config, Program::guard)) end_with(state, Ending::config_unusable);
 
     SwitchMoment moment = present_moment(state);
     YearRule rule = find_year_rule(state);
@@ -120,9 +117,9 @@ SwitchOutcome automatic_switch(GuardState& state) {
     clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
     switch (change_due(clock_type, rule, moment)) {
       case ChangeDecision::bad_rule:
-        end_with(state, BAD_RULE);
+        end_with(state, Ending::bad_year_rule);
       case ChangeDecision::unknown_clock_type:
-        end_with(state, CONFIG_UNUSABLE);
+        end_with(state, Ending::config_unusable);
       case ChangeDecision::no_change:
         step_stale_system_clock(state);
         end_bootgate_pause(state);
@@ -130,8 +127,8 @@ SwitchOutcome automatic_switch(GuardState& state) {
       case ChangeDecision::change:
         break;
     }
-    if (std::optional<std::string> refusal = summer_time_twice_refusal(state.os.clock)) {
-      end_with(state, *refusal);
+    if (std::optional<std::string> zone = summer_time_twice_zone(state.os.clock)) {
+      end_with(state, Ending::summer_time_twice, *zone);
     }
     decided = true;
     if (!paused && upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") {

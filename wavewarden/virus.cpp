@@ -21,7 +21,6 @@ constexpr std::string_view WEEKLY = "W";
 constexpr double HIGHEST_FIRST_DIGIT = 8;
 constexpr int DAYS_OF_A_WEEK = 7;
 
-constexpr std::string_view INVALID_SCHEDULE = "INVALID PARAMATER ON kronwave.cfg";
 constexpr std::string_view ANNOUNCE_LOG = "Kronwave can run Virusscanning ";
 constexpr std::string_view ANNOUNCE = "Kronwave can run Virusscanning";
 constexpr std::string_view ANNOUNCE_PERIOD = "x in a ";
@@ -107,7 +106,7 @@ void start_scanner(GuardState& state) {
   // without the day's record, so the next run tries it once more.
   state.error_path = [&state, scanner, before, recorded] {
     if (recorded) take_back_scanner_day(state, before);
-    end_with(state, std::string(ERROR_PREFIX) + scanner + std::string(COMMAND_NOT_FOUND));
+    end_with(state, Ending::command_not_found, scanner);
   };
   // Read again after another run's change, the schedule is widened again.
   if (run_unlocked(state, std::string(INTERPRETER_PREFIX) + scanner)) widen_every_day(state);
@@ -156,7 +155,7 @@ void virus_step(GuardState& state) {
   const std::string& schedule_line = state.config.line(LINE_VIRUS_SCHEDULE);
   if (last_upper(schedule_line) != NO_SCANNING) {
     if (text_value(chars_at(schedule_line, LIST_AT, 1)) > HIGHEST_FIRST_DIGIT) {
-      end_with(state, INVALID_SCHEDULE);
+      end_with(state, Ending::invalid_schedule);
     }
     take_schedule(state, schedule_line);
     if (!state.scan_settled) announce_schedule(state);

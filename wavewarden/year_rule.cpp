@@ -7,15 +7,10 @@
 #include "common/text.h"
 #include "common/year_line.h"
 #include "wavewarden/guard_steps.h"
-#include "wavewarden/messages.h"
 
 namespace kw::guard {
 
 namespace {
-
-constexpr std::string_view NO_RULE_1 =
-    "Kronwave can't change summertime or wintertime in your time";
-constexpr std::string_view NO_RULE_2 = "You must change new config for new year!";
 
 constexpr double MONTH_LIMIT = 13;
 constexpr double DAY_LIMIT = 32;
@@ -170,15 +165,12 @@ ChangeDecision change_due(char clock_type, const YearRule& rule, const SwitchMom
 }
 
 void on_switch_failed(GuardState& state) {
-  state.os.console.print_line(NO_RULE_1);
-  end_with(state, NO_RULE_2);
+  end_with(state, Ending::no_year_rule);
 }
 
 YearRule find_year_rule(GuardState& state) {
   std::string event_file = state.config_dir + std::string(EVENT_FILE_NAME);
-  state.error_path = [&state, event_file] {
-    end_with(state, std::string(ERROR_PREFIX) + event_file + std::string(FILE_NOT_FOUND));
-  };
+  state.error_path = [&state, event_file] { end_with(state, Ending::file_not_found, event_file); };
   std::unique_ptr<InputFile> file = state.os.files.open_for_reading(event_file);
 
   state.error_path = [&state] { on_switch_failed(state); };

@@ -11,9 +11,6 @@ constexpr std::size_t NAME_AT = 6;  // after "-KRW" and one blank
 constexpr std::size_t EXTENSION_WIDTH = 4;
 constexpr std::string_view DEFAULT_EXTENSION = ".krw";
 
-constexpr std::string_view ALREADY_CHANGED = "Kronwave.cfg is been already changed";
-constexpr std::string_view NAME_NOT_FOUND =
-    " is not found. Kronwave can't change your Kronwave.cfg either.";
 constexpr std::string_view CHANGED_LOG = "Kronwave.cfg had been changed. A Krw-file is ";
 constexpr std::string_view CHANGED = "Kronwave.cfg is changed now!";
 
@@ -32,13 +29,13 @@ void yearly_update(GuardState& state) {
 
   std::string name = event_name(state.tail);
   if (config_value(state.config, LINE_EVENT_FILE) == name) {
-    log_event(state, ALREADY_CHANGED);
-    end_with(state, ALREADY_CHANGED);
+    log_event(state, ending_text(Ending::already_changed));
+    end_with(state, Ending::already_changed);
   }
 
-  state.error_path = [&state, name] { end_with(state, name + std::string(NAME_NOT_FOUND)); };
+  state.error_path = [&state, name] { end_with(state, Ending::event_file_not_found, name); };
   // A name that line 14 cannot hold is not found like a missing file.
-  if (!storable_value(name)) throw OperationFailed("a name line 14 cannot hold");
+  if (!storable_value(name)) operation_failed("a name line 14 cannot hold");
   state.os.files.open_for_reading(name);  // it must open; it is closed at once
   set_config_line(state.config, LINE_EVENT_FILE, name);
   save_config(state.os.files, state.config_dir, state.config);

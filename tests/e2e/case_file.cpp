@@ -165,6 +165,8 @@ std::vector<Case> read_case_file(const std::string& path) {
     if (!value.empty() && value.front() == ' ') value.erase(0, 1);
     if (key == "run") {
       c.args = split_args(value);
+    } else if (key == "status") {
+      c.expect_status = std::stoi(value);
     } else if (key == "clock") {
       c.clock = value;
     } else if (key == "keys") {
@@ -186,6 +188,9 @@ std::vector<Case> read_case_file(const std::string& path) {
       throw std::runtime_error(where(i) + ": unknown directive '" + key + "'");
     }
     ++i;
+  }
+  for (const Case& c : cases) {
+    if (!c.expect_status) throw std::runtime_error(c.source + ": the case states no exit status");
   }
   return cases;
 }

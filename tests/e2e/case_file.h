@@ -3,6 +3,8 @@
 //
 // A case starts with "=== name". Directives, one a line:
 //   run: PROGRAM ARGS...      arguments split at blanks; "..." keeps blanks
+//   status: N                 the exit status the run ends with; every case
+//                             states it
 //   clock: YYYY-MM-DD HH:MM:SS[.hh]   the clock file (default 1995-03-26 14:20:05)
 //   clock: +N / -N            a running clock file: the system's local time
 //                             plus N seconds, read in the case's TZ (default UTC0)
@@ -55,6 +57,7 @@ struct Case {
   std::string name;
   std::string source;             // file and line, for messages
   std::vector<std::string> args;  // program first
+  std::optional<int> expect_status;
   std::string clock = "1995-03-26 14:20:05";
   std::optional<std::string> keys;  // standard input; none gives an empty input
   bool no_config = false;

@@ -48,8 +48,8 @@ TEST_P(EndToEnd, LeavesWhatTheCaseExpects) {
   box.prepare(c, base_config());
   RunResult result = box.run(c);
   ASSERT_FALSE(result.timed_out) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(result.wait_status) && WEXITSTATUS(result.wait_status) == 0)
-      << "every end gives exit status 0; wait status " << result.wait_status;
+  ASSERT_TRUE(WIFEXITED(result.wait_status)) << "wait status " << result.wait_status;
+  EXPECT_EQ(WEXITSTATUS(result.wait_status), *c.expect_status) << "exit status";
 
   EXPECT_EQ(result.stdout_text, box.expand(c.expect_stdout.value_or(""))) << "standard output";
   EXPECT_EQ(result.stderr_text, box.expand(c.expect_stderr)) << "standard error";

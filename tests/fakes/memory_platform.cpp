@@ -15,7 +15,7 @@ class MemoryInputFile : public InputFile {
     return chunk;
   }
   void lock_file() override {
-    if (locked_elsewhere_) throw OperationFailed("locked by another program");
+    if (locked_elsewhere_) operation_failed("locked by another program");
   }
   void unlock_file() override {}
 
@@ -44,24 +44,24 @@ void FakeClock::stand_at(std::string_view date, std::string_view time) {
 std::unique_ptr<InputFile> MemoryFileSystem::open_for_reading(std::string_view name) {
   if (on_open) on_open(name);
   auto found = files.find(std::string(name));
-  if (found == files.end()) throw OperationFailed("no such file");
+  if (found == files.end()) operation_failed("no such file");
   return std::make_unique<MemoryInputFile>(found->second, locked_elsewhere.contains(found->first),
                                            *this);
 }
 
 bool MemoryFileSystem::create_file(std::string_view name, std::string_view text) {
-  if (unwritable.contains(std::string(name))) throw OperationFailed("cannot write");
+  if (unwritable.contains(std::string(name))) operation_failed("cannot write");
   return files.emplace(std::string(name), std::string(text)).second;
 }
 
 void MemoryFileSystem::replace_file(std::string_view name, std::string_view text) {
-  if (unwritable.contains(std::string(name))) throw OperationFailed("cannot write");
+  if (unwritable.contains(std::string(name))) operation_failed("cannot write");
   files[std::string(name)] = std::string(text);
   ++replacements;
 }
 
 void MemoryFileSystem::append_to_file(std::string_view name, std::string_view text) {
-  if (unwritable.contains(std::string(name))) throw OperationFailed("cannot append");
+  if (unwritable.contains(std::string(name))) operation_failed("cannot append");
   files[std::string(name)] += text;
 }
 

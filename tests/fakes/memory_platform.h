@@ -21,8 +21,8 @@ class FakeClock : public Clock {
   FakeClock(std::string_view date, std::string_view time) { stand_at(date, time); }
   ClockInstant read_instant() override { return now_; }
   void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override {
-    if (refuse_sets) throw OperationFailed("clock refused");
-    if (!is_settable_instant(wanted)) throw OperationFailed("not a settable instant");
+    if (refuse_sets) operation_failed("clock refused");
+    if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
     now_ = wanted;
     last_setting = what;
     last_type = type_after;
@@ -77,6 +77,8 @@ class FakeSystem : public System {
     return n >= 1 && n <= static_cast<int>(environment.size()) ? environment[n - 1] : "";
   }
   std::string command_tail() override { return tail; }
+  std::string sole_argument() override { return arguments.size() == 1 ? arguments[0] : ""; }
+  std::vector<std::string> arguments;  // as typed; the tail is set apart
   void run_command(std::string_view line) override {
     commands_run.emplace_back(line);
     if (on_command) on_command(line);
@@ -119,6 +121,8 @@ class RecordingConsole : public Console {
   void show_screen_image(std::string_view name) override {
     output += "[image " + std::string(name) + "]\n";
   }
+  bool typist_sees_output() override { return typist_sees; }
+  bool typist_sees = true;
 
  private:
   Key take_key() {

@@ -1,6 +1,8 @@
 // The tool run by hand: kronwave on a pseudo-terminal of the test's own, with
 // raw keys typed into it. The help pages wait for keys, an arrow key does
-// nothing, Ctrl-C prints "^C" and ends, and the terminal is left as it was.
+// nothing, Ctrl-C prints "^C" and ends, and the terminal is left as it was;
+// with its output going to a pipe instead, the help shows page 1 and ends
+// without waiting.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,7 +65,12 @@ class PseudoTerminalRun : public ::testing::Test {
     ::close(master_);
   }
 
-  void start_tool() {
+  // With `output_to_pipe`, standard output goes to a pipe of the test's own
+  // (read by read_pipe) while the keys still come from the terminal.
+  void start_tool(bool output_to_pipe = false) {
+    if (output_to_pipe) {
+      ASSERT_EQ(::pipe(output_pipe_), 0);
+    }
     std::string program = KW_BIN_DIR "/kronwave";
     std::vector<std::string> environment = {"KRONWAVE=" + (sandbox_ / "cfg/"),
                                             "KRONWAVE_CLOCK=" + (sandbox_ / "clock"),
@@ -81,11 +88,23 @@ class PseudoTerminalRun : public ::testing::Test {
       int terminal = ::open(slave_name_.c_str(), O_RDWR);  // the controlling terminal
       if (terminal < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
       ::dup2(terminal, STDIN_FILENO);
-      ::dup2(terminal, STDOUT_FILENO);
+      ::dup2(output_to_pipe ? output_pipe_[1] : terminal, STDOUT_FILENO);
       ::dup2(terminal, STDERR_FILENO);
       ::execve(program.c_str(), argv, envp.data());
       ::_exit(127);
     }
+    if (output_to_pipe) ::close(output_pipe_[1]);
+  }
+
+  // Everything the program wrote to the pipe, up to its end.
+  std::string read_pipe() {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(output_pipe_[0], buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(output_pipe_[0]);
+    return text;
   }
 
   // Reads the master side until `text` has appeared in the whole output.
@@ -136,6 +155,7 @@ class PseudoTerminalRun : public ::testing::Test {
   std::string slave_name_;
   pid_t child_ = -1;
   std::string output_;
+  int output_pipe_[2] = {-1, -1};
 };
 
 TEST_F(PseudoTerminalRun, HelpPagesTakeRawKeysAndCtrlCRestoresTheTerminal) {
@@ -163,6 +183,23 @@ TEST_F(PseudoTerminalRun, HelpPagesTakeRawKeysAndCtrlCRestoresTheTerminal) {
   // Raw keys are not echoed.
   EXPECT_EQ(output_.find("[A"), std::string::npos) << output_;
   EXPECT_FALSE(testing::exists(sandbox_ / "cwd/test"));
+
+  termios after{};
+  ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+  EXPECT_TRUE(same_settings(before, after));
+}
+
+TEST_F(PseudoTerminalRun, HelpWithItsOutputElsewhereShowsPageOneAndEndsWithoutAKey) {
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave_, &before), 0);
+
+  start_tool(true);
+  ASSERT_TRUE(wait_for_end()) << "the help waited for a key, or did not end with status 0";
+  std::string page = read_pipe();
+  EXPECT_TRUE(page.starts_with("\n\n Usage: kronwave [TIME] [change] nn\n")) << page;
+  EXPECT_TRUE(page.ends_with(std::string(PAGE_1_PROMPT) + "\n")) << page;
+  EXPECT_EQ(page.find(PAGE_2_FIRST_LINE), std::string::npos) << page;
+  EXPECT_EQ(page.find('\x1b'), std::string::npos) << "no screen clearing into a pipe";
 
   termios after{};
   ASSERT_EQ(::tcgetattr(slave_, &after), 0);

@@ -178,7 +178,8 @@ TEST_F(RunCommandTest, ScratchFileSwappedForASymbolicLinkNeverWritesThroughIt) {
       0, FLIP_PAUSE_NS
     };
     for (int i = 0; i < MOST_FLIPS; ++i) {
-      (void)::symlink(victim.c_str(), "test");
+      bool linked = ::symlink(victim.c_str(), "test") == 0;  // a name taken meanwhile: no flip
+      (void)linked;
       ::nanosleep(&pause, nullptr);
       (void)::unlink("test");
       ::nanosleep(&pause, nullptr);

@@ -18,16 +18,16 @@ using testing::write_text;
 
 bool program_ran = false;
 
-// Runs run_program with standard error going to a file; gives what it wrote,
-// and checks the exit status it gave.
+// Runs run_program with standard error going to a file; gives what it wrote.
+// The program returns or fails: its status is `status`.
 std::string standard_error_of(const TempDir& dir, void (*program)(Platform&),
-                              int expected_status = 0) {
+                              ExitStatus status = ExitStatus::done) {
   testing::CapturedStandardError error(dir / "stderr");
   char name[] = "kronwave";
   char* argv[] = {name, nullptr};
   program_ran = false;
-  int status = run_program(1, argv, program);
-  EXPECT_EQ(status, expected_status);
+  int returned = run_program(1, argv, program);
+  EXPECT_EQ(returned, static_cast<int>(status));
   return error.text();
 }
 
@@ -41,7 +41,8 @@ class RunProgramTest : public ::testing::Test {
 
 TEST_F(RunProgramTest, ClockFileThatCannotBeUnderstoodEndsBeforeTheProgram) {
   write_text(clock_path, "noon\n");
-  std::string error = standard_error_of(dir, [](Platform&) { program_ran = true; });
+  std::string error = standard_error_of(
+      dir, [](Platform&) { program_ran = true; }, ExitStatus::failed);
   EXPECT_FALSE(program_ran);
   EXPECT_NE(error.find(clock_path), std::string::npos);
   EXPECT_EQ(error.find('\n'), error.size() - 1);
@@ -50,7 +51,7 @@ TEST_F(RunProgramTest, ClockFileThatCannotBeUnderstoodEndsBeforeTheProgram) {
 // Such as a run lock that another run holds too long.
 TEST_F(RunProgramTest, PlatformErrorInTheProgramIsOneLineAndEndsWithItsStatus) {
   std::string error = standard_error_of(
-      dir, [](Platform&) { throw PlatformError("gave up waiting", EXIT_FAILURE); }, EXIT_FAILURE);
+      dir, [](Platform&) { throw PlatformError("gave up waiting"); }, ExitStatus::failed);
   EXPECT_EQ(error, "kronwave: gave up waiting\n");
 }
 
@@ -62,17 +63,17 @@ void run_past_the_end(const std::string& output) {
   char* argv[] = {name, nullptr};
   run_program(1, argv, [](Platform& os) {
     os.console.print_line("before the end");
-    end_program();
+    end_program(ExitStatus::not_understood);
     os.console.print_line("after the end");
   });
   std::_Exit(EXIT_FAILURE);
 }
 
-// The end exits the process at once with status 0 and nothing on standard
+// The end exits the process at once with its status and nothing on standard
 // error: what was printed before it is out, nothing after it runs.
-TEST_F(RunProgramTest, ProgramEndExitsAtOnceWithStatusZero) {
+TEST_F(RunProgramTest, ProgramEndExitsAtOnceWithItsStatus) {
   std::string output = dir / "stdout";
-  EXPECT_EXIT(run_past_the_end(output), ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(run_past_the_end(output), ::testing::ExitedWithCode(2), "^$");
   EXPECT_EQ(read_text(output), "before the end\n");
 }
 
@@ -90,8 +91,8 @@ TEST_F(RunProgramTest, FailingFileOperationIsOneLineNamingTheFileAndTheReason) {
 TEST_F(RunProgramTest, FailureWithoutErrorPathIsOneLineOnStandardError) {
   static std::string directory;
   directory = dir.path();
-  std::string error =
-      standard_error_of(dir, [](Platform& os) { os.files.append_to_file(directory, "x"); });
+  std::string error = standard_error_of(
+      dir, [](Platform& os) { os.files.append_to_file(directory, "x"); }, ExitStatus::failed);
   EXPECT_EQ(error, "linux_tests: cannot open " + directory + ": not a regular file\n");
 }
 

@@ -46,7 +46,11 @@ class InDirectory {
       throw std::runtime_error("chdir failed");
     }
   }
-  ~InDirectory() { (void)::chdir(old_); }
+  ~InDirectory() {
+    // An old directory that is gone leaves the current one as it is.
+    bool back = ::chdir(old_) == 0;
+    (void)back;
+  }
   InDirectory(const InDirectory&) = delete;
   InDirectory& operator=(const InDirectory&) = delete;
 

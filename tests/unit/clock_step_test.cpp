@@ -57,11 +57,17 @@ TEST(TakeBackStep, AStepThatSetNothingSetsNothing) {
 TEST(RecordClockStep, FailingRecordTakesTheStepBackThenRunsTheHandlerInForce) {
   testing::FakeClock clock("03-26-1995", "03:30:00");
   std::string seen;
-  ErrorPath error_path = [&] { seen = clock.clock_time_text(); };
+  ErrorPath error_path = [&] {
+    seen = clock.clock_time_text();
+    end_program(ExitStatus::failed);
+  };
   ClockStep step{at("03-26-1995", "02:30:00"), at("03-26-1995", "03:30:00")};
-  run_with_error_path(error_path, [&] {
-    record_clock_step(clock, error_path, step, [] { throw OperationFailed("disk full"); });
-  });
+  EXPECT_THROW(run_with_error_path(error_path,
+                                   [&] {
+                                     record_clock_step(clock, error_path, step,
+                                                       [] { operation_failed("disk full"); });
+                                   }),
+               ProgramEnd);
   EXPECT_EQ(seen, "02:30:00");
 
   // A record that succeeds leaves the step and the handler as they were.

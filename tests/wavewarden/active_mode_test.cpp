@@ -33,7 +33,7 @@ class FewSetsClock : public testing::FakeClock {
  public:
   using FakeClock::FakeClock;
   void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override {
-    if (sets >= MOST_SETS) throw OperationFailed("too many sets");
+    if (sets >= MOST_SETS) operation_failed("too many sets");
     FakeClock::set_instant(wanted, what, type_after);
   }
 

@@ -96,7 +96,7 @@ TEST_F(GuardRun, ScannerThatCannotStartEndsBeforeTheRewrite) {
   set_config_line(start, LINE_VIRUS_SCHEDULE, "W1234567");
   configure(start);
   std::string before = platform.files.files[CONFIG];
-  platform.system.on_command = [](std::string_view) { throw OperationFailed("no shell"); };
+  platform.system.on_command = [](std::string_view) { operation_failed("no shell"); };
   run("-A");
   EXPECT_EQ(platform.console.output,
             "Kronwave can run Virusscanning 1x in a day\n"

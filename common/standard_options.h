@@ -1,0 +1,21 @@
+// The options that programs of today answer besides their own words: --help
+// and --version, each only as the command line's one argument, exactly as
+// typed. The command words stay as they are: the tail is upper-cased, so
+// these options are taken from the argument itself, and "--HELP" or
+// "--help" with more arguments is a tail like any other.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "common/platform.h"
+
+namespace kw {
+
+// Answers --help with `print_help` and --version with the program's name and
+// the version of this system; true when the command line was one of them,
+// which is all the run does.
+bool answer_standard_option(Platform& os, std::string_view program_name,
+                            const std::function<void()>& print_help);
+
+}  // namespace kw
