@@ -69,7 +69,7 @@ void run_tool(Platform& os) {
   run_with_error_path(state.error_path, [&state] { start_up(state); });
 }
 
-void finish(ToolState& state) {
+void finish(ToolState&) {
   end_program(ExitStatus::done);
 }
 

@@ -60,7 +60,9 @@ bool still_named(int fd, const std::string& path) {
 int open_lock_file(const std::string& path, uid_t config_owner) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, LOCK_FILE_MODE);
   // A new lock file that root makes belongs to the configuration's owner.
-  if (fd >= 0 && ::geteuid() == ROOT) (void)::fchown(fd, config_owner, static_cast<gid_t>(-1));
+  if (fd >= 0 && ::geteuid() == ROOT && ::fchown(fd, config_owner, static_cast<gid_t>(-1)) != 0) {
+    // A file system without owners: the lock file stays root's.
+  }
   if (fd < 0 && errno == EEXIST) fd = open_regular_file(path, O_RDWR | O_NOFOLLOW);
   if (fd < 0) return -1;
   if (fit_for_lock(fd, config_owner)) return fd;

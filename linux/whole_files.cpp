@@ -162,7 +162,9 @@ class NewFile {
   // as a change of owner clears some.
   void write(std::string_view text, const FileRights& rights, bool flush_to_disk,
              const std::string& path) {
-    (void)::fchown(fd_, rights.owner, rights.group);
+    if (::fchown(fd_, rights.owner, rights.group) != 0) {
+      // Not this user's to give: the file stays the writer's own.
+    }
     if (!write_all(fd_, text) || ::fchmod(fd_, rights.mode) != 0 ||
         (flush_to_disk && ::fsync(fd_) != 0)) {
       fail_now("cannot write", path);

@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/endings.h"
 #include "common/summer_time_twice.h"
 #include "linux/clock.h"
 #include "linux/clock_choice.h"
@@ -41,8 +42,9 @@ void show_clock_read_in_zone(StatusState& state) {
       state.report.show(CLOCK_FILE_LABEL,
                         clock_file_line_text(FileClock(clock.device_or_file).read_file()));
     }
-    if (std::optional<std::string> refusal = summer_time_twice_refusal(*programs_clock)) {
-      state.report.wrong(*refusal + "; or choose the RTC: KRONWAVE_CLOCK=rtc in " +
+    if (std::optional<std::string> zone = summer_time_twice_zone(*programs_clock)) {
+      state.report.wrong(ending_text(Ending::summer_time_twice, *zone) +
+                         "; or choose the RTC: KRONWAVE_CLOCK=rtc in " +
                          state.config_dir + std::string(CLOCK_CHOICE_FILE));
     }
   } catch (const PlatformError& failure) {

@@ -228,8 +228,7 @@ TEST_F(FilesTest, AFifoSwappedInUnderTheNameIsNeverOpened) {
     const std::string staged = dir / "staged";
     for (;;) {
       for (const std::string& next : {fifo, regular}) {
-        (void)::link(next.c_str(), staged.c_str());
-        (void)::rename(staged.c_str(), name.c_str());
+        if (::link(next.c_str(), staged.c_str()) == 0) ::rename(staged.c_str(), name.c_str());
       }
     }
   }
