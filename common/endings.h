@@ -39,6 +39,7 @@ enum class Ending {
   ctrl_c,
   // Both programs.
   summer_time_twice,
+  zone_keeps_no_summer_time,
   // The guard.
   config_not_found,
   guard_columns_wrong,
@@ -114,6 +115,10 @@ inline constexpr EndingRow ENDINGS[] = {
     {Ending::ctrl_c, EndingOf::tool, ExitStatus::done, "^C"},
     {Ending::summer_time_twice, EndingOf::both, ExitStatus::failed,
      "The time zone ZONE keeps summer time itself; run with a fixed zone such as TZ=UTC0", "ZONE"},
+    {Ending::zone_keeps_no_summer_time, EndingOf::both, ExitStatus::failed,
+     "The time zone ZONE keeps no summer time; set the machine's own zone with timedatectl "
+     "set-timezone",
+     "ZONE"},
     {Ending::config_not_found, EndingOf::guard, ExitStatus::failed, "Kronwave.Cfg is not found!"},
     {Ending::guard_columns_wrong, EndingOf::guard, ExitStatus::failed,
      " Error: Configuaration of Kronwave is INCORRECT.\n Lengte of string of '=' must be 21!"},

@@ -71,6 +71,10 @@ class SystemClockBeside {
   virtual bool step_stale_system_clock(ClockType recorded) = 0;
   // Tells the system which offset the clock's fields carry now.
   virtual void note_clock_type(ClockType type) = 0;
+  // The name of the local time zone when it keeps no summer time in the
+  // year of the clock's fields: a change of clock type would take the
+  // fields an hour off the zone's time. Empty when it keeps summer time.
+  virtual std::string zone_keeping_no_summer_time() = 0;
 };
 
 class InputFile;

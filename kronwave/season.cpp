@@ -93,8 +93,8 @@ Moment shift_clock_hour(ToolState& state, const Change& change, const Moment& as
     finish(state, change.refusal);
   }
   if (clock_type != change.running_type) clock_type_bad(state);
-  if (std::optional<std::string> zone = summer_time_twice_zone(state.os.clock)) {
-    finish(state, Ending::summer_time_twice, *zone);
+  if (std::optional<SwitchRefusal> refusal = switch_refusal(state.os.clock)) {
+    finish(state, refusal->ending, refusal->zone);
   }
 
   console.print_line("");

@@ -5,6 +5,7 @@
 #include "common/error_path.h"
 #include "linux/adjtime.h"
 #include "linux/linux_platform.h"
+#include "linux/local_zone.h"
 #include "linux/zone_offsets.h"
 
 namespace kw {
@@ -88,6 +89,11 @@ bool RtcClock::step_stale_system_clock(ClockType recorded) {
   stepped.tv_sec += step;
   system_clock_->set_utc(stepped);
   return true;
+}
+
+std::string RtcClock::zone_keeping_no_summer_time() {
+  time_t now = system_clock_->utc_now().tv_sec;
+  return keeps_summer_time_in_year_of(now) ? std::string() : local_zone_name();
 }
 
 void RtcClock::note_clock_type(ClockType type) {

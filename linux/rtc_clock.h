@@ -29,6 +29,7 @@ class RtcClock : public Clock, public SystemClockBeside {
   std::optional<ClockType> type_moved_elsewhere(ClockType recorded) override;
   bool step_stale_system_clock(ClockType recorded) override;
   void note_clock_type(ClockType type) override;
+  std::string zone_keeping_no_summer_time() override;
 
  private:
   // The RTC fields as a second count (read as UTC) less the system clock,

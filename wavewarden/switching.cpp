@@ -127,8 +127,8 @@ SwitchOutcome automatic_switch(GuardState& state) {
       case ChangeDecision::change:
         break;
     }
-    if (std::optional<std::string> zone = summer_time_twice_zone(state.os.clock)) {
-      end_with(state, Ending::summer_time_twice, *zone);
+    if (std::optional<SwitchRefusal> refusal = switch_refusal(state.os.clock)) {
+      end_with(state, refusal->ending, refusal->zone);
     }
     decided = true;
     if (!paused && upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") {

@@ -35,13 +35,16 @@ class GuardRun : public ::testing::Test {
   // A run whose services are partly the test's own.
   void run_on(Platform& os, const std::string& tail) {
     platform.system.tail = tail;
+    status = ExitStatus::done;
     try {
       run_guard(os);
-    } catch (const ProgramEnd&) {
+    } catch (const ProgramEnd& end) {
+      status = end.status;
     }
   }
 
   testing::MemoryPlatform platform{"07-14-1995", "12:00:00"};
+  ExitStatus status = ExitStatus::done;  // of the last run
 };
 
 }  // namespace kw::guard

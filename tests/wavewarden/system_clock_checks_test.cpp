@@ -36,8 +36,10 @@ class ClockWithSystemClock : public testing::FakeClock, public SystemClockBeside
   void note_clock_type(ClockType type) override {
     calls.push_back(std::string("noted ") + letter(type));
   }
+  std::string zone_keeping_no_summer_time() override { return zone_without_summer_time; }
 
   std::optional<ClockType> moved_to;
+  std::string zone_without_summer_time;
   bool stale = false;
   std::vector<std::string> calls;
 
@@ -77,6 +79,18 @@ TEST_F(GuardBesideSystemClock, StaleSystemClockIsSteppedAfterTheChangeUnderTheNe
   EXPECT_EQ(line_1(), 'S');
   EXPECT_EQ(clock.calls, (std::vector<std::string>{"measured under W at 12:00:00",
                                                    "stale under S at 13:00:00"}));
+}
+
+TEST_F(GuardBesideSystemClock, AZoneWithoutSummerTimeRefusesTheChangeAndChangesNothing) {
+  clock.zone_without_summer_time = "Etc/UTC";
+  std::string config_before = platform.files.files[CONFIG];
+  run_with_clock("-A");
+  EXPECT_EQ(platform.console.output,
+            "The time zone Etc/UTC keeps no summer time; set the machine's own zone with "
+            "timedatectl set-timezone\n");
+  EXPECT_EQ(status, ExitStatus::failed);
+  EXPECT_EQ(clock.sets, 0);
+  EXPECT_EQ(platform.files.files[CONFIG], config_before);
 }
 
 TEST_F(GuardBesideSystemClock, NothingIsCheckedWhileTheGuardIsOff) {
