@@ -115,6 +115,11 @@ std::vector<std::string> Sandbox::environment(const Case& c) const {
       "PATH=" + path("bin") + ":" + KW_BIN_DIR + ":/usr/bin:/bin",
       "KRONWAVE=" + path("cfg") + "/",
       "KRONWAVE_CLOCK=" + path("clock"),
+      // Stand-ins for the system clock, the kernel and the adjtime file, so
+      // that no run reaches the machine's own, whichever clock a case or its
+      // wavewarden.env chooses.
+      "KRONWAVE_SYSTEM_CLOCK=" + path("system-clock"),
+      "KRONWAVE_ADJTIME=" + path("adjtime"),
       "TZ=UTC0",
       "LC_ALL=C",
       "HOME=" + root_,

@@ -72,9 +72,10 @@ class PseudoTerminalRun : public ::testing::Test {
       ASSERT_EQ(::pipe(output_pipe_), 0);
     }
     std::string program = KW_BIN_DIR "/kronwave";
-    std::vector<std::string> environment = {"KRONWAVE=" + (sandbox_ / "cfg/"),
-                                            "KRONWAVE_CLOCK=" + (sandbox_ / "clock"),
-                                            "PATH=/usr/bin:/bin", "TERM=dumb"};
+    std::vector<std::string> environment = {
+        "KRONWAVE=" + (sandbox_ / "cfg/"), "KRONWAVE_CLOCK=" + (sandbox_ / "clock"),
+        // Never the machine's own system clock.
+        "KRONWAVE_SYSTEM_CLOCK=" + (sandbox_ / "system-clock"), "PATH=/usr/bin:/bin", "TERM=dumb"};
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);

@@ -1,5 +1,7 @@
 // The clock chosen in an environment file: its last assignment of
-// KRONWAVE_CLOCK, as the boot unit reads the same file.
+// KRONWAVE_CLOCK, as the boot unit reads the same file. Only the text is read:
+// no clock is made, so no RTC, system clock or kernel zone is touched and no
+// KRONWAVE_SYSTEM_CLOCK is needed.
 #include <gtest/gtest.h>
 
 #include "linux/clock_choice.h"

@@ -3,7 +3,11 @@
 // right to set, the refusal where the system reads the RTC as UTC, the RTC
 // written after a setting of the system clock, and the guard's mends of a
 // system clock beside the RTC. Times are compared within 2 seconds: both
-// clocks run on with real time.
+// clocks run on with real time. Every run goes through RtcMachine::run
+// (rtc_machine.h), which names the sandbox's own system clock file in
+// KRONWAVE_SYSTEM_CLOCK and its own adjtime file, and runs the program under
+// fake_rtc: no run reaches the machine's clock, its kernel zone or an RTC,
+// also with the system clock chosen.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -111,6 +111,8 @@ pid_t Sandbox::start(const std::vector<std::string>& args) {
       "PATH=" + path("bin") + ":/usr/bin:/bin",
       "KRONWAVE=" + path("cfg") + "/",
       "KRONWAVE_CLOCK=" + path("clocks/clock"),
+      // Never the machine's own system clock or kernel zone.
+      "KRONWAVE_SYSTEM_CLOCK=" + path("system-clock"),
       "TZ=UTC0",
       "LC_ALL=C",
   };
