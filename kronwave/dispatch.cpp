@@ -70,7 +70,7 @@ void dispatch_command(ToolState& state) {
     }
   }
   if (state.tail.empty()) help_page_1(state);
-  end_at_once(state, Ending::command_not_understood);
+  finish(state, Ending::command_not_understood);
 }
 
 }  // namespace kw::tool

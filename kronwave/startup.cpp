@@ -15,19 +15,17 @@ namespace {
 
 constexpr std::string_view PROGRAM_NAME = "kronwave";
 
-
 // Opens, reads and tests the configuration; a failing step ends the tool.
 void read_and_test_config(ToolState& state) {
   state.error_path = [&state] { on_config_missing(state); };
-  std::unique_ptr<InputFile> file =
-      state.os.files.open_for_reading(config_path(state.config_dir));
+  std::unique_ptr<InputFile> file = state.os.files.open_for_reading(config_path(state.config_dir));
 
   state.error_path = [&state] { on_config_damaged(state); };
   state.config = read_config(*file);
   file.reset();
 
   if (check_config_columns(state.config, Program::tool).fatal) {
-    end_at_once(state, Ending::tool_columns_wrong);
+    finish(state, Ending::tool_columns_wrong);
   }
 }
 
@@ -40,7 +38,7 @@ void disable_bootgate(ToolState& state) {
       })) {
     read_and_test_config(state);
   }
-  if (!last_scratch_item(*output).empty()) end_at_once(state, Ending::config_damaged);
+  if (!last_scratch_item(*output).empty()) finish(state, Ending::config_damaged);
 }
 
 void start_up(ToolState& state) {
@@ -51,7 +49,7 @@ void start_up(ToolState& state) {
     disable_bootgate(state);
   }
   if (config_value(state.config, LINE_VERSION) != CONFIG_VERSION) {
-    end_at_once(state, Ending::tool_version_wrong);
+    finish(state, Ending::tool_version_wrong);
   }
   state.log_enabled = upper(config_value(state.config, LINE_LOG_SWITCH)) == "Y";
 
@@ -78,17 +76,12 @@ void finish(ToolState& state, Ending ending, std::string_view name) {
   end_program(status_of(ending));
 }
 
-void end_at_once(ToolState& state, Ending ending) {
-  print_ending(state.os.console, ending);
-  end_program(status_of(ending));
-}
-
 void on_config_missing(ToolState& state) {
   finish(state, Ending::config_missing);
 }
 
 void on_config_damaged(ToolState& state) {
-  end_at_once(state, Ending::config_damaged);
+  finish(state, Ending::config_damaged);
 }
 
 bool unlocked_wait(ToolState& state, const std::function<void()>& wait) {

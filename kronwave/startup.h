@@ -19,9 +19,6 @@ void run_tool(Platform& os);
 // word): prints it, then finishes with the ending's exit status.
 [[noreturn]] void finish(ToolState& state, Ending ending, std::string_view name = {});
 
-// The end at once on an ending's message.
-[[noreturn]] void end_at_once(ToolState& state, Ending ending);
-
 // Handlers of the error path.
 [[noreturn]] void on_config_missing(ToolState& state);
 [[noreturn]] void on_config_damaged(ToolState& state);

@@ -127,8 +127,8 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
   std::optional<ZoneOffset> old_offset = recorded_zone(old_zone);
   // The argument not understood is refused before a zone in line 12 of no
   // known form.
-  if (!new_zone) end_at_once(state, Ending::zone_argument_refused);
-  if (!old_offset) end_at_once(state, Ending::zone_line_refused);
+  if (!new_zone) finish(state, Ending::zone_argument_refused);
+  if (!old_offset) finish(state, Ending::zone_line_refused);
 
   Moment as_read = read_clock(state).moment;
   console.print_line(std::string(OLD_DATE_LABEL) + as_read.date.date_text());
