@@ -10,8 +10,8 @@
 #include "common/clock_instant.h"
 #include "common/error_path.h"
 #include "fuzz/fuzz_input.h"
-#include "linux/clock.h"
-#include "linux/linux_platform.h"
+#include "linux/clocks/clock.h"
+#include "linux/process/linux_platform.h"
 
 namespace {
 

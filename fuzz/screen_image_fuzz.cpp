@@ -1,7 +1,7 @@
 // Screen-image files: the rows read from any bytes, and both renderings.
 #include "common/error_path.h"
 #include "fuzz/fuzz_input.h"
-#include "linux/screen_image.h"
+#include "linux/console/screen_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<kw::ScreenRow> rows;

@@ -1,5 +1,5 @@
 #include "kronwave/startup.h"
-#include "linux/linux_platform.h"
+#include "linux/process/linux_platform.h"
 
 int main(int argc, char** argv) {
   return kw::run_program(argc, argv, kw::tool::run_tool);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/clock.h"
+#include "linux/clocks/clock.h"
 #include "maker/event_file.h"
 #include "maker/files.h"
 #include "maker/refusal.h"

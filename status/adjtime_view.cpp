@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
 #include "common/error_path.h"
-#include "linux/adjtime.h"
+#include "linux/clocks/adjtime.h"
 #include "status/labels.h"
 #include "status/steps.h"
 

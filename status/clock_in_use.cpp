@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "linux/clock_choice.h"
+#include "linux/clocks/clock_choice.h"
 
 namespace kw::status {
 

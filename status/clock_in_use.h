@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/platform.h"
-#include "linux/clock.h"
+#include "linux/clocks/clock.h"
 
 namespace kw::status {
 

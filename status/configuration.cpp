@@ -1,5 +1,5 @@
 #include "common/error_path.h"
-#include "linux/files.h"
+#include "linux/files/files.h"
 #include "status/labels.h"
 #include "status/steps.h"
 

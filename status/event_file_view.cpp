@@ -3,7 +3,7 @@
 #include "common/error_path.h"
 #include "common/text.h"
 #include "common/year_line.h"
-#include "linux/files.h"
+#include "linux/files/files.h"
 #include "maker/event_file.h"
 #include "maker/refusal.h"
 #include "maker/year_changes.h"

@@ -1,6 +1,6 @@
 #include "status/machine_time.h"
 
-#include "linux/local_zone.h"
+#include "linux/clocks/local_zone.h"
 #include "status/labels.h"
 #include "status/steps.h"
 #include "status/time_texts.h"

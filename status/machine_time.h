@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "linux/kernel_clock.h"
-#include "linux/zone_offsets.h"
+#include "linux/clocks/kernel_clock.h"
+#include "linux/clocks/zone_offsets.h"
 
 namespace kw::status {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "common/error_path.h"
-#include "linux/kernel_clock.h"
-#include "linux/linux_platform.h"
-#include "linux/system.h"
+#include "linux/clocks/kernel_clock.h"
+#include "linux/process/linux_platform.h"
+#include "linux/process/system.h"
 #include "maker/refused_option.h"
 #include "status/report.h"
 #include "status/status_state.h"

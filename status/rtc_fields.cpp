@@ -1,5 +1,5 @@
 #include "common/error_path.h"
-#include "linux/rtc_device.h"
+#include "linux/clocks/rtc_device.h"
 #include "status/labels.h"
 #include "status/steps.h"
 #include "status/time_texts.h"

@@ -7,7 +7,7 @@
 
 #include "common/clock_instant.h"
 #include "common/config.h"
-#include "linux/kernel_clock.h"
+#include "linux/clocks/kernel_clock.h"
 #include "status/clock_in_use.h"
 #include "status/machine_time.h"
 #include "status/report.h"

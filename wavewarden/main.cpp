@@ -1,4 +1,4 @@
-#include "linux/linux_platform.h"
+#include "linux/process/linux_platform.h"
 #include "wavewarden/startup.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "common/error_path.h"
-#include "linux/adjtime.h"
+#include "linux/clocks/adjtime.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

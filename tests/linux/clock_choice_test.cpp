@@ -4,7 +4,7 @@
 // KRONWAVE_SYSTEM_CLOCK is needed.
 #include <gtest/gtest.h>
 
-#include "linux/clock_choice.h"
+#include "linux/clocks/clock_choice.h"
 
 namespace kw {
 namespace {

@@ -9,8 +9,8 @@
 #include "common/clock_instant.h"
 #include "common/clock_setting.h"
 #include "common/error_path.h"
-#include "linux/clock.h"
-#include "linux/linux_platform.h"
+#include "linux/clocks/clock.h"
+#include "linux/process/linux_platform.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

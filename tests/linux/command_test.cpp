@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "common/error_path.h"
-#include "linux/command_line.h"
-#include "linux/files.h"
-#include "linux/system.h"
+#include "linux/process/command_line.h"
+#include "linux/files/files.h"
+#include "linux/process/system.h"
 #include "tests/linux/temp_dir.h"
 
 extern char** environ;

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "common/error_path.h"
-#include "linux/console.h"
-#include "linux/key_sequences.h"
-#include "linux/screen_image.h"
+#include "linux/console/console.h"
+#include "linux/console/key_sequences.h"
+#include "linux/console/screen_image.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

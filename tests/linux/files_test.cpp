@@ -9,8 +9,8 @@
 #include <dirent.h>
 
 #include "common/error_path.h"
-#include "linux/file_names.h"
-#include "linux/files.h"
+#include "linux/files/file_names.h"
+#include "linux/files/files.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "linux/kernel_clock.h"
-#include "linux/linux_platform.h"
+#include "linux/clocks/kernel_clock.h"
+#include "linux/process/linux_platform.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

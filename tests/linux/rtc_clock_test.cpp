@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "common/error_path.h"
-#include "linux/clock.h"
-#include "linux/linux_platform.h"
-#include "linux/rtc_clock.h"
+#include "linux/clocks/clock.h"
+#include "linux/process/linux_platform.h"
+#include "linux/clocks/rtc_clock.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/error_path.h"
-#include "linux/rtc_device.h"
+#include "linux/clocks/rtc_device.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

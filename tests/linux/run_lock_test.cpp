@@ -1,7 +1,7 @@
 // The run lock on Linux: an exclusive flock of the lock file that a second
 // run waits for, a bounded while; a lock file that only the configuration's
 // owner may open; and no lock at all where none can be made.
-#include "linux/run_lock.h"
+#include "linux/files/run_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "linux/linux_platform.h"
+#include "linux/process/linux_platform.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

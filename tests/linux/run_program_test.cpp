@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "common/error_path.h"
-#include "linux/linux_platform.h"
+#include "linux/process/linux_platform.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

@@ -1,7 +1,7 @@
 // The programs' small blocks: aligned as operator new aligns, never shared
 // while taken, reused once given back, and from malloc when large or when
 // the arena is used up.
-#include "linux/small_blocks.h"
+#include "linux/process/small_blocks.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "linux/clock.h"
+#include "linux/clocks/clock.h"
 #include "tests/linux/temp_dir.h"
 
 namespace kw {

@@ -11,9 +11,9 @@
 
 #include <string>
 
-#include "linux/console.h"
-#include "linux/key_sequences.h"
-#include "linux/terminal.h"
+#include "linux/console/console.h"
+#include "linux/console/key_sequences.h"
+#include "linux/console/terminal.h"
 
 namespace kw {
 namespace {

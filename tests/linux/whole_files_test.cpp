@@ -13,8 +13,8 @@
 
 #include "common/clock_setting.h"
 #include "common/log.h"
-#include "linux/clock.h"
-#include "linux/files.h"
+#include "linux/clocks/clock.h"
+#include "linux/files/files.h"
 #include "tests/fakes/memory_platform.h"
 #include "tests/linux/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "linux/zone_offsets.h"
+#include "linux/clocks/zone_offsets.h"
 
 namespace kw {
 namespace {

@@ -1,0 +1,180 @@
+#include "linux/clocks/kernel_clock.h"
+
+#include <fcntl.h>
+#include <sys/time.h>
+#include <sys/timex.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "common/error_path.h"
+#include "linux/clocks/broken_down_time.h"
+#include "linux/process/failure.h"
+#include "linux/files/files.h"
+#include "linux/process/linux_platform.h"
+#include "linux/files/whole_files.h"
+
+namespace kw {
+
+namespace {
+
+constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
+constexpr long NANOSECONDS_PER_SECOND = 1'000'000'000;
+constexpr long HALF_SECOND_NANOSECONDS = NANOSECONDS_PER_SECOND / 2;
+constexpr std::string_view SYNCHRONIZED_LINE = "synchronized";
+constexpr std::string_view KERNEL_OFFSET_WORD = "kernel-offset ";
+// A clock line and a few more; the rest is never read.
+constexpr std::size_t SYSTEM_CLOCK_FILE_MOST_BYTES = 64 * 1024;
+
+struct timespec real_utc_now() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+std::string_view without_line_end(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+// Calls `each` with every line of `lines` (each ended by "\n").
+template <typename Each>
+void for_each_line(std::string_view lines, Each each) {
+  while (!lines.empty()) {
+    std::size_t end = lines.find('\n');
+    each(lines.substr(0, end));
+    lines.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+ClockInstant utc_instant_of(const struct timespec& utc) {
+  struct tm fields {};
+  gmtime_r(&utc.tv_sec, &fields);
+  return instant_of(fields, static_cast<int>(utc.tv_nsec / NANOSECONDS_PER_HUNDREDTH));
+}
+
+struct timespec utc_of(const ClockInstant& instant) {
+  struct tm fields = broken_down_of(instant);
+  struct timespec utc {};
+  utc.tv_sec = timegm(&fields);
+  utc.tv_nsec = instant.hundredths * NANOSECONDS_PER_HUNDREDTH;
+  return utc;
+}
+
+struct timespec RealKernelClock::utc_now() {
+  return real_utc_now();
+}
+
+void RealKernelClock::set_utc(const struct timespec& utc) {
+  if (clock_settime(CLOCK_REALTIME, &utc) != 0) {
+    fail_operation("cannot set", "the system clock", errno);
+  }
+}
+
+bool RealKernelClock::synchronized() {
+  struct timex state {};
+  return ::adjtimex(&state) != -1 && (state.status & STA_UNSYNC) == 0;
+}
+
+void RealKernelClock::set_zone_offset(int minutes_west) {
+  struct timezone zone {};
+  zone.tz_minuteswest = minutes_west;
+  if (::settimeofday(nullptr, &zone) != 0) {
+    fail_operation("cannot set", "the kernel's time zone", errno);
+  }
+}
+
+KernelClockFile::KernelClockFile(std::string path) : path_(std::move(path)) {
+  read();
+}
+
+KernelClockFile::Content KernelClockFile::read() const {
+  Content content;
+  int fd = open_regular_file(path_, O_RDONLY);
+  if (fd < 0) {
+    if (errno == ENOENT) return content;
+    throw PlatformError("the system clock file " + path_ +
+                        " cannot be read: " + failure_reason(errno));
+  }
+  std::string text = read_at_most_or_give_up(fd, path_, SYSTEM_CLOCK_FILE_MOST_BYTES);
+  auto clock = parse_clock_file(text);
+  if (!clock) {
+    throw PlatformError("the system clock file " + path_ +
+                        " cannot be understood: its first line must be " +
+                        std::string(CLOCK_FILE_FORMS));
+  }
+  content.clock = *clock;
+  std::size_t second_line = text.find('\n');
+  if (second_line != std::string::npos) {
+    content.other_lines = text.substr(second_line + 1);
+    if (!content.other_lines.empty() && content.other_lines.back() != '\n') {
+      content.other_lines += '\n';
+    }
+  }
+  return content;
+}
+
+void KernelClockFile::write(const Content& content) {
+  replace_file_whole(path_, clock_file_text(content.clock) + content.other_lines, false);
+}
+
+struct timespec KernelClockFile::utc_now() {
+  ClockFileLine clock = read().clock;
+  if (clock.kind == ClockFileLine::Kind::stopped) return utc_of(clock.instant);
+  struct timespec now = real_utc_now();
+  now.tv_sec += static_cast<time_t>(clock.offset_seconds);
+  return now;
+}
+
+void KernelClockFile::set_utc(const struct timespec& utc) {
+  Content content = read();
+  if (content.clock.kind == ClockFileLine::Kind::stopped) {
+    content.clock.instant = utc_instant_of(utc);
+  } else {
+    // Whole seconds of offset, the nearest to the wanted one.
+    struct timespec now = real_utc_now();
+    long long seconds = static_cast<long long>(utc.tv_sec - now.tv_sec);
+    long nanoseconds = utc.tv_nsec - now.tv_nsec;
+    if (nanoseconds >= HALF_SECOND_NANOSECONDS) ++seconds;
+    if (nanoseconds < -HALF_SECOND_NANOSECONDS) --seconds;
+    content.clock.offset_seconds = seconds;
+  }
+  write(content);
+}
+
+bool KernelClockFile::synchronized() {
+  bool found = false;
+  for_each_line(read().other_lines, [&found](std::string_view line) {
+    if (without_line_end(line) == SYNCHRONIZED_LINE) found = true;
+  });
+  return found;
+}
+
+void KernelClockFile::set_zone_offset(int minutes_west) {
+  Content content = read();
+  std::string offset_line = std::string(KERNEL_OFFSET_WORD) + std::to_string(minutes_west) + "\n";
+  std::string lines;
+  bool replaced = false;
+  for_each_line(content.other_lines, [&](std::string_view line) {
+    if (line.substr(0, KERNEL_OFFSET_WORD.size()) != KERNEL_OFFSET_WORD) {
+      lines.append(line).append("\n");
+    } else if (!replaced) {
+      lines += offset_line;
+      replaced = true;
+    }
+  });
+  if (!replaced) lines += offset_line;
+  content.other_lines = lines;
+  write(content);
+}
+
+std::unique_ptr<KernelClock> make_kernel_clock(const char* file) {
+  if (file == nullptr || *file == '\0') return std::make_unique<RealKernelClock>();
+  return std::make_unique<KernelClockFile>(file);
+}
+
+}  // namespace kw

@@ -1,0 +1,45 @@
+// The environment, the command tail, and the command interpreter.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/platform.h"
+#include "linux/console/terminal.h"
+
+namespace kw {
+
+class LinuxSystem : public System {
+ public:
+  // `keyboard` (may be null) is restored while a command runs.
+  LinuxSystem(int argc, char** argv, TerminalMode* keyboard, int output_fd);
+
+  std::string environment_entry(int n) override;
+  std::string command_tail() override;
+  std::string sole_argument() override;
+  void run_command(std::string_view line) override;
+  std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override;
+
+ private:
+  void show_file(std::string_view name);
+  // A line of the configuration that ends in "> test": the program opens
+  // the file itself.
+  void run_into_test_file(std::string_view command);
+  // Runs the line with `output_fd` as its standard output; the descriptor
+  // is closed when the line cannot be run.
+  void run_with_output(const std::string& line, int output_fd);
+  // Runs the line through the shell with `output_fd` as its standard output.
+  void run_shell(const std::string& line, int output_fd);
+
+  std::string tail_;
+  std::string sole_argument_;
+  TerminalMode* keyboard_;
+  int output_fd_;
+};
+
+// The arguments joined with one blank, leading blanks removed, a to z
+// upper-cased.
+std::string command_tail_of(int argc, char** argv);
+
+}  // namespace kw
