@@ -36,6 +36,9 @@ constexpr int NAME_TRIES = 100;
 // A new event file is read by everyone and written by its owner only, also
 // under a umask that would grant more.
 constexpr mode_t NEW_FILE_MODE = 0644;
+// A directory the maker makes is searched and read by everyone, as
+// `install -d` makes it.
+constexpr mode_t NEW_DIRECTORY_MODE = 0755;
 constexpr mode_t PERMISSION_BITS = 07777;
 
 // The signals by which a run is ended from outside.
@@ -310,6 +313,27 @@ void write_files_whole(const std::vector<FileText>& files) {
     }
   }
   for (const std::string& directory : directories) sync_directory(directory);
+}
+
+void make_directories(const std::string& path) {
+  std::size_t end = 0;
+  while (end != std::string::npos) {
+    end = path.find('/', end + 1);
+    std::string directory = path.substr(0, end);
+    if (directory.empty() || directory.ends_with('/')) continue;
+    if (::mkdir(directory.c_str(), NEW_DIRECTORY_MODE) == 0) {
+      if (::chmod(directory.c_str(), NEW_DIRECTORY_MODE) != 0) {
+        refuse_file("make directory", directory, system_reason());
+      }
+      continue;
+    }
+    struct stat found {};
+    if (errno != EEXIST) refuse_file("make directory", directory, system_reason());
+    if (::stat(directory.c_str(), &found) != 0) {
+      refuse_file("make directory", directory, system_reason());
+    }
+    if (!S_ISDIR(found.st_mode)) refuse_file("make directory", directory, "not a directory");
+  }
 }
 
 std::string read_file(const std::string& path) {

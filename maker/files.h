@@ -24,6 +24,12 @@ struct FileText {
 // cannot write them.
 void write_files_whole(const std::vector<FileText>& files);
 
+// Makes the directory `path` and every missing directory above it, each
+// with mode 0755 whatever the umask, as `install -d` does; directories that
+// exist are kept as they are. Throws a Refusal when one cannot be made or a
+// name on the way is no directory.
+void make_directories(const std::string& path);
+
 // The whole file at `path`; throws a Refusal when it cannot be read.
 std::string read_file(const std::string& path);
 

@@ -35,7 +35,8 @@ constexpr const char* USAGE =
     "  -o, --output FILE    write FILE instead (replaced whole)\n"
     "      --through LAST   write one file Kronwave-YYYY.krw for every year from\n"
     "                       YEAR to LAST\n"
-    "      --directory DIR  where --through writes (default: the current directory)\n"
+    "      --directory DIR  where --through writes, made where missing (default:\n"
+    "                       the current directory)\n"
     "      --check FILE     write nothing: compare FILE's year line for YEAR with\n"
     "                       the tz database\n"
     "  -h, --help           show this help and exit\n"
@@ -161,6 +162,7 @@ void write_years(const Request& request, int first, int last) {
     files.push_back({dir + "/Kronwave-" + std::to_string(year) + ".krw",
                      event_file_text(request.zone, year, find_year_changes(request.zone, year))});
   }
+  make_directories(dir);
   write_files_whole(files);
 }
 

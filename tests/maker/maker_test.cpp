@@ -430,6 +430,34 @@ TEST(MakerOutput, ThroughWritesOneFilePerYear) {
   }
 }
 
+// --directory makes a missing directory and those above it, as install -d
+// does: mode 0755 under any umask; one that exists keeps its mode.
+TEST(MakerOutput, ThroughMakesAMissingDirectoryAsInstallDoes) {
+  e2e::Sandbox sandbox;
+  std::filesystem::create_directory(sandbox.path("cwd/kept"));
+  std::filesystem::permissions(sandbox.path("cwd/kept"), std::filesystem::perms(0700));
+  mode_t old_mask = ::umask(077);
+  MakerRun run = run_maker(
+      sandbox, {"--through", "2028", "--directory", "kept/krw/zone/", "Europe/Amsterdam", "2027"});
+  ::umask(old_mask);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(permission_bits(sandbox.path("cwd/kept")), 0700u);
+  EXPECT_EQ(permission_bits(sandbox.path("cwd/kept/krw")), 0755u);
+  EXPECT_EQ(permission_bits(sandbox.path("cwd/kept/krw/zone")), 0755u);
+  EXPECT_EQ(directory_entries(sandbox.path("cwd/kept/krw/zone")),
+            (std::vector<std::string>{"Kronwave-2027.krw", "Kronwave-2028.krw"}));
+}
+
+TEST(MakerOutput, ThroughRefusesADirectoryNameThatIsAFile) {
+  e2e::Sandbox sandbox;
+  sandbox.write("cwd/krw", "a file\n");
+  MakerRun run = run_maker(
+      sandbox, {"--through", "2028", "--directory", "krw/zone", "Europe/Amsterdam", "2027"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "kronwave-krw: cannot make directory krw: not a directory\n");
+  EXPECT_EQ(sandbox.read("cwd/krw"), "a file\n");
+}
+
 // -o writes through a symbolic link into the file it names, as the
 // programs' own rewrites do, and keeps that file's permission bits.
 TEST(MakerOutput, OutputWritesTheFileALinkNamesAndKeepsItsMode) {
@@ -497,7 +525,8 @@ TEST(MakerOutput, TheNextRunRemovesOnlyTemporaryFilesItsUserLeft) {
 
 TEST(MakerOutput, ThroughWritesNothingWhenOneYearIsRefused) {
   e2e::Sandbox sandbox;
-  MakerRun run = run_maker(sandbox, {"--through", "2039", "Europe/Amsterdam", "2036"});
+  MakerRun run =
+      run_maker(sandbox, {"--through", "2039", "--directory", "krw", "Europe/Amsterdam", "2036"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "kronwave-krw: the tz database as read lists the changes of Europe/Amsterdam up to "
