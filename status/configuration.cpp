@@ -1,19 +1,181 @@
+#include <optional>
+#include <vector>
+
 #include "common/error_path.h"
+#include "common/file_text.h"
+#include "common/items.h"
 #include "linux/files/files.h"
+#include "status/default_config.h"
 #include "status/labels.h"
 #include "status/steps.h"
 
 namespace kw::status {
 
+namespace {
+
+// The file is read as the programs read it; the rest is never read.
+constexpr std::size_t CONFIG_MOST_BYTES_READ = CONFIG_MOST_BYTES + 1;
+// The name part of a key field: 19 characters and "=".
+constexpr std::size_t KEY_NAME_WIDTH = EQUALS_COLUMN;
+
+// One item of the file and the line of the file it stands on, from 1.
+struct PlacedItem {
+  std::string text;
+  int file_line;
+};
+
+// The items as the programs read them, each with its line of the file: a
+// line's items are its parts between commas, blank lines hold none.
+std::vector<PlacedItem> placed_items(std::string_view text) {
+  std::vector<PlacedItem> items;
+  int file_line = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++file_line;
+    ItemReader reader(line);
+    while (std::optional<std::string> item = reader.next_item()) {
+      items.push_back({std::move(*item), file_line});
+    }
+  }
+  return items;
+}
+
+// The name of line n's key field, without its padding.
+std::string key_name(int n) {
+  std::string_view name = key_field(n).substr(0, KEY_NAME_WIDTH - 1);
+  return std::string(name.substr(0, name.find_last_not_of(' ') + 1));
+}
+
+bool holds_key_of(const PlacedItem& item, int n) {
+  return std::string_view(item.text).substr(0, KEY_NAME_WIDTH) ==
+         key_field(n).substr(0, KEY_NAME_WIDTH);
+}
+
+// With one line left out, the line that is missing: the first line whose
+// key field stands elsewhere, or before it a line of any key field whose
+// place the next line's item took.
+int missing_line(const std::vector<PlacedItem>& items) {
+  int missing = static_cast<int>(items.size()) + 1;
+  for (int n = 1; n <= static_cast<int>(items.size()); ++n) {
+    if (!key_field_is_free(n) && !holds_key_of(items[n - 1], n)) {
+      missing = n;
+      break;
+    }
+  }
+  while (missing > 1 && key_field_is_free(missing - 1) &&
+         holds_key_of(items[missing - 2], missing)) {
+    --missing;
+  }
+  return missing;
+}
+
+std::string sed_command(const std::string& script, const std::string& path) {
+  return "run sed -i '" + script + "' " + path;
+}
+
+// The line of the installed default configuration, key field and value.
+std::string default_line(int n) {
+  return read_config_text(DEFAULT_CONFIG_TEXT).line(n);
+}
+
+// The inserted line goes where the missing line's successor stands now, or
+// after the file's last line.
+std::string insert_line_fix(const std::vector<PlacedItem>& items, int missing,
+                            const std::string& path) {
+  std::string line = default_line(missing) + "\\r";
+  if (missing <= static_cast<int>(items.size())) {
+    return sed_command(std::to_string(items[missing - 1].file_line) + "i\\" + line, path);
+  }
+  return sed_command("$a\\" + line, path);
+}
+
+// The lines of the file that hold a comma, as sed addresses them.
+std::string comma_lines(const std::vector<PlacedItem>& items) {
+  std::string lines;
+  int last = 0;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (items[i].file_line == items[i - 1].file_line && items[i].file_line != last) {
+      last = items[i].file_line;
+      lines.append(lines.empty() ? "" : ",").append(std::to_string(last));
+    }
+  }
+  return lines;
+}
+
+// A file whose items make no whole group of 23: the fault and the one edit
+// that mends it.
+void name_incomplete_group(StatusState& state, const std::string& path, std::string_view text) {
+  std::vector<PlacedItem> items = placed_items(text);
+  std::string count = path + " holds " + std::to_string(items.size()) +
+                      " items where the programs read " + std::to_string(CONFIG_LINES) +
+                      ", one a line";
+  std::string commas = comma_lines(items);
+  if (!commas.empty()) {
+    std::string script;
+    for (std::size_t at = 0; at <= commas.size();) {
+      std::size_t end = std::min(commas.find(',', at), commas.size());
+      script.append(script.empty() ? "" : ";")
+          .append(commas.substr(at, end - at))
+          .append("s/,/ /g");
+      at = end + 1;
+    }
+    state.report.wrong(
+        count + ": a comma ends a value, and line " + commas + " of the file holds one",
+        sed_command(script, path));
+    return;
+  }
+  if (static_cast<int>(items.size()) == CONFIG_LINES - 1) {
+    int missing = missing_line(items);
+    state.report.wrong(
+        count + ": line " + std::to_string(missing) + " (" + key_name(missing) + ") is missing",
+        insert_line_fix(items, missing, path));
+    return;
+  }
+  state.report.wrong(count,
+                     "compare it line by line with the default configuration "
+                     "/usr/share/kronwave/Kronwave.cfg");
+}
+
+// A configuration that cannot be read, and why: its fault, not the
+// directory, where the file is there.
+void name_unread_configuration(StatusState& state, const std::string& failure) {
+  std::string path = config_path(state.config_dir);
+  LinuxFileSystem files;
+  std::optional<std::string> text;
+  try {
+    text = read_at_most(*files.open_for_reading(path), CONFIG_MOST_BYTES_READ);
+  } catch (const OperationFailed&) {
+  }
+  if (!text) {
+    state.report.wrong(failure, "set KRONWAVE to the configuration directory");
+  } else if (text->size() >= CONFIG_MOST_BYTES_READ) {
+    state.report.wrong(failure,
+                       "compare it line by line with the default configuration "
+                       "/usr/share/kronwave/Kronwave.cfg");
+  } else {
+    name_incomplete_group(state, path, *text);
+  }
+}
+
+// The command that runs a program on this configuration directory.
+std::string command_here(const StatusState& state, std::string_view command) {
+  if (state.config_dir == DEFAULT_CONFIG_DIR) return "run " + std::string(command);
+  return "run KRONWAVE=" + state.config_dir + " " + std::string(command);
+}
+
+}  // namespace
+
 void read_configuration(StatusState& state) {
   LinuxFileSystem files;
   try {
     state.config = load_config(files, state.config_dir);
-    state.report.show(CONFIGURATION_LABEL, state.config_dir + std::string(CONFIG_FILE_NAME));
+    state.report.show(CONFIGURATION_LABEL, config_path(state.config_dir));
   } catch (const OperationFailed& failure) {
     state.report.show(CONFIGURATION_LABEL, failure.what());
-    state.report.wrong(std::string(failure.what()) +
-                       ": set KRONWAVE to the configuration directory");
+    name_unread_configuration(state, failure.what());
   }
 }
 
@@ -26,9 +188,11 @@ void show_guard(StatusState& state) {
     state.report.show(GUARD_LABEL, std::string(GUARD_SWITCH_ON));
   } else if (guard_switch_off(*state.config, Program::guard)) {
     state.report.show(GUARD_LABEL, std::string(GUARD_SWITCH_OFF) + ", the guard makes no change");
+    state.report.wrong("line 2 is OFF: no summer or winter change will ever be made",
+                       command_here(state, "wavewarden ON"));
   } else {
     state.report.show(GUARD_LABEL, config_value(*state.config, LINE_GUARD_SWITCH));
-    state.report.wrong("line 2 says neither ON nor OFF: run wavewarden ON or wavewarden OFF");
+    state.report.wrong("line 2 says neither ON nor OFF", command_here(state, "wavewarden ON"));
   }
 }
 

@@ -23,5 +23,7 @@ void show_clock_type(StatusState& state);
 void show_event_file(StatusState& state);
 // Line 2, the guard's switch.
 void show_guard(StatusState& state);
+// Where systemd runs the machine: whether the guard's units are enabled.
+void show_units(StatusState& state);
 
 }  // namespace kw::status
