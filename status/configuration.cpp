@@ -5,6 +5,7 @@
 #include "common/file_text.h"
 #include "common/items.h"
 #include "linux/files/files.h"
+#include "status/config_edits.h"
 #include "status/default_config.h"
 #include "status/labels.h"
 #include "status/steps.h"
@@ -17,31 +18,6 @@ namespace {
 constexpr std::size_t CONFIG_MOST_BYTES_READ = CONFIG_MOST_BYTES + 1;
 // The name part of a key field: 19 characters and "=".
 constexpr std::size_t KEY_NAME_WIDTH = EQUALS_COLUMN;
-
-// One item of the file and the line of the file it stands on, from 1.
-struct PlacedItem {
-  std::string text;
-  int file_line;
-};
-
-// The items as the programs read them, each with its line of the file: a
-// line's items are its parts between commas, blank lines hold none.
-std::vector<PlacedItem> placed_items(std::string_view text) {
-  std::vector<PlacedItem> items;
-  int file_line = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++file_line;
-    ItemReader reader(line);
-    while (std::optional<std::string> item = reader.next_item()) {
-      items.push_back({std::move(*item), file_line});
-    }
-  }
-  return items;
-}
 
 // The name of line n's key field, without its padding.
 std::string key_name(int n) {
@@ -70,10 +46,6 @@ int missing_line(const std::vector<PlacedItem>& items) {
     --missing;
   }
   return missing;
-}
-
-std::string sed_command(const std::string& script, const std::string& path) {
-  return "run sed -i '" + script + "' " + path;
 }
 
 // The line of the installed default configuration, key field and value.

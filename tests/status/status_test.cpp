@@ -46,6 +46,7 @@ struct StatusCase {
   // fake_rtc serves this device only: the usual ones are missing.
   std::string only_device = "";
   std::string guard_switch = "ON";  // line 2
+  std::string zone_line = "+1";     // line 12
   // The configuration's text as laid out, from the one of the case.
   std::function<std::string(const std::string&)> config_changed = nullptr;
   bool event_file = true;
@@ -102,6 +103,7 @@ std::vector<StatusCase> status_cases() {
        "            adjtime: LOCAL, the RTC read as local time ($ROOT/adjtime)",
        "   NTP synchronized: no", "      Configuration: $ROOT/cfg/Kronwave.cfg",
        "Line 1 (clock type): S (summer time), agrees with the RTC",
+       "     Line 12 (zone): +1, agrees: Europe/Amsterdam is +01:00 in winter",
        "         Event file: " + EVENT_FILE + ": year 2026, made for Europe/Amsterdam",
        "        Event check: matches Europe/Amsterdam 2026",
        "        Next change: 2026-10-25 03:00, back to 02:00, winter time (Europe/Amsterdam)",
@@ -113,6 +115,15 @@ std::vector<StatusCase> status_cases() {
                              "line 2 is OFF: no summer or winter change will ever be made: run "
                              "KRONWAVE=$ROOT/cfg/ wavewarden ON"},
                             [](StatusCase& c) { c.guard_switch = "OFF"; }));
+
+  // Line 12 is the zone that kronwave -I names and /Z moves the clock from.
+  cases.push_back(amsterdam(
+      "ZoneLineOfUniversalTime", "2026-07-15 14:00:00", 'S', 1,
+      {"     Line 12 (zone): 0, disagrees: Europe/Amsterdam is +01:00 in winter",
+       "line 12 says 0, but Europe/Amsterdam is +01:00 in winter: kronwave -I names another zone, "
+       "and /Z would move the clock from it: run sed -i '12s/.*/Zone Time          = +1\\r/' "
+       "$ROOT/cfg/Kronwave.cfg"},
+      [](StatusCase& c) { c.zone_line = "0"; }));
 
   cases.push_back(amsterdam("AdjtimeUtc", "2026-07-15 14:00:00", 'S', 1,
                             {"            adjtime: UTC, the RTC read as UTC ($ROOT/adjtime)",
@@ -316,6 +327,7 @@ void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
       file_text(KW_SOURCE_DIR "/dist/config/Kronwave.cfg"),
       {{LINE_CLOCK_TYPE, std::string(key_field(LINE_CLOCK_TYPE)) + c.clock_type},
        {LINE_GUARD_SWITCH, std::string(key_field(LINE_GUARD_SWITCH)) + c.guard_switch},
+       {LINE_ZONE_TIME, std::string(key_field(LINE_ZONE_TIME)) + c.zone_line},
        {LINE_LOG_NAME, std::string(key_field(LINE_LOG_NAME)) + box.path("cfg/Kronwave.log")}});
   box.write("cfg/Kronwave.cfg", c.config_changed ? c.config_changed(config) : config);
   if (c.event_file) {
