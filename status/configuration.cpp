@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,8 @@ namespace kw::status {
 
 namespace {
 
+// Where the installation keeps the default configuration.
+constexpr std::string_view DEFAULT_CONFIG_FILE = "/usr/share/kronwave/Kronwave.cfg";
 // The file is read as the programs read it; the rest is never read.
 constexpr std::size_t CONFIG_MOST_BYTES_READ = CONFIG_MOST_BYTES + 1;
 // The name part of a key field: 19 characters and "=".
@@ -106,9 +110,8 @@ void name_incomplete_group(StatusState& state, const std::string& path, std::str
         insert_line_fix(items, missing, path));
     return;
   }
-  state.report.wrong(count,
-                     "compare it line by line with the default configuration "
-                     "/usr/share/kronwave/Kronwave.cfg");
+  state.report.wrong(count, "compare it line by line with the default configuration " +
+                                std::string(DEFAULT_CONFIG_FILE));
 }
 
 // A configuration that cannot be read, and why: its fault, not the
@@ -121,12 +124,16 @@ void name_unread_configuration(StatusState& state, const std::string& failure) {
     text = read_at_most(*files.open_for_reading(path), CONFIG_MOST_BYTES_READ);
   } catch (const OperationFailed&) {
   }
-  if (!text) {
+  struct stat directory {};
+  if (!text && ::stat(state.config_dir.c_str(), &directory) == 0 && !files.file_exists(path)) {
+    state.report.wrong(failure, "copy the default configuration there (cp " +
+                                    std::string(DEFAULT_CONFIG_FILE) + " " + state.config_dir +
+                                    "), or set KRONWAVE to the configuration directory");
+  } else if (!text) {
     state.report.wrong(failure, "set KRONWAVE to the configuration directory");
   } else if (text->size() >= CONFIG_MOST_BYTES_READ) {
-    state.report.wrong(failure,
-                       "compare it line by line with the default configuration "
-                       "/usr/share/kronwave/Kronwave.cfg");
+    state.report.wrong(failure, "compare it line by line with the default configuration " +
+                                    std::string(DEFAULT_CONFIG_FILE));
   } else {
     name_incomplete_group(state, path, *text);
   }

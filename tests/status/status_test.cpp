@@ -50,6 +50,7 @@ struct StatusCase {
   // The configuration's text as laid out, from the one of the case.
   std::function<std::string(const std::string&)> config_changed = nullptr;
   bool event_file = true;
+  bool config_file = true;
   // systemd runs the stand-in machine, with these units enabled.
   bool systemd_runs = false;
   std::vector<std::string> enabled_units = {};
@@ -276,6 +277,13 @@ std::vector<StatusCase> status_cases() {
         };
       }));
 
+  cases.push_back(amsterdam(
+      "NoConfiguration", "2026-07-15 14:00:00", 'S', 1,
+      {"cannot open $ROOT/cfg/Kronwave.cfg: No such file or directory: copy the default "
+       "configuration there (cp /usr/share/kronwave/Kronwave.cfg $ROOT/cfg/), or set KRONWAVE to "
+       "the configuration directory"},
+      [](StatusCase& c) { c.config_file = false; }));
+
   // Where systemd runs the machine, the guard's units must be enabled.
   cases.push_back(amsterdam("UnitsNotEnabled", "2026-07-15 14:00:00", 'S', 1,
                             {"              Units: not enabled: wavewarden-switch.timer",
@@ -329,7 +337,9 @@ void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
        {LINE_GUARD_SWITCH, std::string(key_field(LINE_GUARD_SWITCH)) + c.guard_switch},
        {LINE_ZONE_TIME, std::string(key_field(LINE_ZONE_TIME)) + c.zone_line},
        {LINE_LOG_NAME, std::string(key_field(LINE_LOG_NAME)) + box.path("cfg/Kronwave.log")}});
-  box.write("cfg/Kronwave.cfg", c.config_changed ? c.config_changed(config) : config);
+  if (c.config_file) {
+    box.write("cfg/Kronwave.cfg", c.config_changed ? c.config_changed(config) : config);
+  }
   if (c.event_file) {
     box.write("cfg/Kronwave.krw",
               maker::event_file_text(c.event_zone, c.event_year,
