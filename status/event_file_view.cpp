@@ -140,7 +140,9 @@ void show_event_file(StatusState& state) {
   if (event.text) state.report.show(EVENT_FILE_LABEL, event_file_text(event));
   std::string zone = zone_of_changes(state, event);
   check_event_file(state, event, zone);
-  if (zone_of_changes_known(state, event)) show_next_change(state, zone);
+  if (!zone_of_changes_known(state, event)) return;
+  state.changes_zone = zone;
+  show_next_change(state, zone);
 }
 
 }  // namespace kw::status

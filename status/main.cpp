@@ -107,8 +107,8 @@ ExitStatus show_status(bool json) {
   show_synchronization(state);
   read_configuration(state);
   show_clock_type(state);
-  show_zone_line(state);
   show_event_file(state);
+  show_zone_line(state);
   show_guard(state);
   show_units(state);
   print(json ? state.report.json(KW_VERSION) : state.report.text());

@@ -19,7 +19,8 @@ void show_synchronization(StatusState& state);
 // The configuration, and line 1 against what the RTC measures.
 void read_configuration(StatusState& state);
 void show_clock_type(StatusState& state);
-// Line 12, the zone that kronwave -I names, against the machine's zone.
+// Line 12, the zone that kronwave -I names, against the zone of the changes
+// (after the event file's step).
 void show_zone_line(StatusState& state);
 // The event file against the zone, and the next change.
 void show_event_file(StatusState& state);

@@ -229,6 +229,17 @@ std::vector<StatusCase> status_cases() {
       "at the next start: run timedatectl set-local-rtc 1"};
   cases.push_back(legacy_utc);
 
+  StatusCase legacy_zone_line = system_clock;
+  legacy_zone_line.name = "SystemClockWithZoneLineOfUniversalTime";
+  legacy_zone_line.zone_line = "0";
+  legacy_zone_line.exit_status = 1;
+  legacy_zone_line.lines = {
+      "     Line 12 (zone): 0, disagrees: Europe/Amsterdam is +01:00 in winter",
+      "line 12 says 0, but Europe/Amsterdam is +01:00 in winter: kronwave -I names another zone, "
+      "and /Z would move the clock from it: run sed -i '12s/.*/Zone Time          = +1\\r/' "
+      "$ROOT/cfg/Kronwave.cfg"};
+  cases.push_back(legacy_zone_line);
+
   StatusCase no_zone = system_clock;
   no_zone.name = "SystemClockWithoutEventFileInUtc";
   no_zone.zone = "Etc/UTC";
