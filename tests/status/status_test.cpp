@@ -548,6 +548,21 @@ TEST(StatusJson, EscapesQuotesControlCharactersAndStrayBytes) {
       << json;
 }
 
+// Line 12 is judged against a zone's winter offset: its lower one, also where the tz database
+// counts summer time as the standard (Dublin) or keeps half hours.
+TEST(WinterOffset, IsTheLowerOffsetOfTheYear) {
+  struct Case {
+    const char* zone;
+    long seconds_east;
+  } cases[] = {
+      {"Europe/Amsterdam", 3600},   {"Europe/Dublin", 0},        {"Asia/Kolkata", 19800},
+      {"America/St_Johns", -12600}, {"Australia/Sydney", 36000}, {"Etc/UTC", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(maker::winter_offset_seconds(c.zone, 2026), c.seconds_east) << c.zone;
+  }
+}
+
 // The event check is the maker's own: the view shows what kronwave-krw
 // --check says of the same file.
 TEST(StatusEventCheck, SaysWhatTheMakersCheckSays) {
