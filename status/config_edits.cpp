@@ -29,8 +29,19 @@ std::vector<PlacedItem> placed_items(std::string_view text) {
   return items;
 }
 
+std::string shell_word(std::string_view word) {
+  constexpr std::string_view LITERAL =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-=:,@%";
+  if (!word.empty() && word.find_first_not_of(LITERAL) == std::string_view::npos) {
+    return std::string(word);
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string sed_command(const std::string& script, const std::string& path) {
-  return "run sed -i '" + script + "' " + path;
+  return "run sed -i " + shell_word(script) + " " + shell_word(path);
 }
 
 std::string set_line_command(std::string_view text, int n, std::string_view value,

@@ -19,6 +19,10 @@ struct PlacedItem {
 // line's items are its parts between commas, blank lines hold none.
 std::vector<PlacedItem> placed_items(std::string_view text);
 
+// `word` as the shell reads it back as one word: as it is where it holds
+// only characters that the shell takes literally, else in single quotes.
+std::string shell_word(std::string_view word);
+
 // "run sed -i 'SCRIPT' PATH".
 std::string sed_command(const std::string& script, const std::string& path);
 

@@ -127,7 +127,8 @@ void name_unread_configuration(StatusState& state, const std::string& failure) {
   struct stat directory {};
   if (!text && ::stat(state.config_dir.c_str(), &directory) == 0 && !files.file_exists(path)) {
     state.report.wrong(failure, "copy the default configuration there (cp " +
-                                    std::string(DEFAULT_CONFIG_FILE) + " " + state.config_dir +
+                                    std::string(DEFAULT_CONFIG_FILE) + " " +
+                                    shell_word(state.config_dir) +
                                     "), or set KRONWAVE to the configuration directory");
   } else if (!text) {
     state.report.wrong(failure, "set KRONWAVE to the configuration directory");
@@ -142,7 +143,7 @@ void name_unread_configuration(StatusState& state, const std::string& failure) {
 // The command that runs a program on this configuration directory.
 std::string command_here(const StatusState& state, std::string_view command) {
   if (state.config_dir == DEFAULT_CONFIG_DIR) return "run " + std::string(command);
-  return "run KRONWAVE=" + state.config_dir + " " + std::string(command);
+  return "run KRONWAVE=" + shell_word(state.config_dir) + " " + std::string(command);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "maker/event_file.h"
 #include "maker/refusal.h"
 #include "maker/year_changes.h"
+#include "status/config_edits.h"
 #include "status/labels.h"
 #include "status/steps.h"
 
@@ -75,9 +76,9 @@ void check_event_file(StatusState& state, const EventFile& event, const std::str
     state.report.show(EVENT_CHECK_LABEL, "not made: the zone keeps no summer time");
     return;
   }
-  std::string fix = "run kronwave-krw --output " + event.path + " " + zone;
+  std::string fix = "run kronwave-krw --output " + shell_word(event.path) + " " + shell_word(zone);
   if (!zone_of_changes_known(state, event)) {
-    fix = "run kronwave-krw --output " + event.path + std::string(ZONE_TO_NAME);
+    fix = "run kronwave-krw --output " + shell_word(event.path) + std::string(ZONE_TO_NAME);
     state.report.show(EVENT_CHECK_LABEL, "not made: the event file names no zone");
     if (!event.text) {
       state.report.wrong("there is no event file " + event.path, fix);
@@ -106,8 +107,9 @@ void check_event_file(StatusState& state, const EventFile& event, const std::str
     }
   } catch (const maker::Refusal& refusal) {
     state.report.show(EVENT_CHECK_LABEL, std::string("not made: ") + refusal.what());
-    state.report.wrong(std::string("the event file cannot be checked: ") + refusal.what(),
-                       "run kronwave-krw --output " + event.path + std::string(ZONE_TO_NAME));
+    state.report.wrong(
+        std::string("the event file cannot be checked: ") + refusal.what(),
+        "run kronwave-krw --output " + shell_word(event.path) + std::string(ZONE_TO_NAME));
   }
 }
 

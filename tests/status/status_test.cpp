@@ -495,6 +495,26 @@ TEST_P(StatusView, EachFixMendsItsPoint) {
   }
 }
 
+// A fix names the configuration directory as the shell reads it back, so
+// that it works for a name with blanks and quotes too.
+TEST(StatusFix, QuotesANameThatTheShellWouldSplit) {
+  StatusCase c = status_cases().at(1);  // GuardOff
+  e2e::Sandbox box;
+  lay_out(box, c);
+  std::filesystem::create_directory_symlink(box.path("cfg"), box.path("my cfg's"));
+  e2e::Case view = run_of(c);
+  view.env.push_back("KRONWAVE=$ROOT/my cfg's/");
+  std::string shown = box.run(view).stdout_text;
+  std::string fix = box.expand("run KRONWAVE='$ROOT/my cfg'\\''s/' wavewarden ON");
+  ASSERT_NE(shown.find(": " + fix + "\n"), std::string::npos) << shown;
+
+  e2e::Case mend = view;
+  mend.args.back() = "/bin/sh";
+  mend.args.insert(mend.args.end(), {"-c", fix.substr(std::string_view("run ").size())});
+  EXPECT_EQ(WEXITSTATUS(box.run(mend).wait_status), 0);
+  EXPECT_EQ(box.run(view).stdout_text.find(fix), std::string::npos);
+}
+
 // --json says what the view says, as one object on one line, with the same
 // exit status; the texts of files and paths are escaped as JSON strings.
 TEST(StatusJson, SaysTheViewAsOneObject) {
