@@ -68,17 +68,27 @@ std::string insert_line_fix(const std::vector<PlacedItem>& items, int missing,
   return sed_command("$a\\" + line, path);
 }
 
-// The lines of the file that hold a comma, as sed addresses them.
-std::string comma_lines(const std::vector<PlacedItem>& items) {
-  std::string lines;
-  int last = 0;
+// The lines of the file that hold a comma, from 1: where two items share a
+// line.
+std::vector<int> comma_lines(const std::vector<PlacedItem>& items) {
+  std::vector<int> lines;
   for (std::size_t i = 1; i < items.size(); ++i) {
-    if (items[i].file_line == items[i - 1].file_line && items[i].file_line != last) {
-      last = items[i].file_line;
-      lines.append(lines.empty() ? "" : ",").append(std::to_string(last));
+    int line = items[i].file_line;
+    if (line == items[i - 1].file_line && (lines.empty() || lines.back() != line)) {
+      lines.push_back(line);
     }
   }
   return lines;
+}
+
+// Each comma of those lines a blank: "16s/,/ /g;20s/,/ /g".
+std::string commas_to_blanks(const std::vector<int>& lines, std::string& listed) {
+  std::string script;
+  for (int line : lines) {
+    listed.append(listed.empty() ? "" : ", ").append(std::to_string(line));
+    script.append(script.empty() ? "" : ";").append(std::to_string(line)).append("s/,/ /g");
+  }
+  return script;
 }
 
 // A file whose items make no whole group of 23: the fault and the one edit
@@ -88,18 +98,11 @@ void name_incomplete_group(StatusState& state, const std::string& path, std::str
   std::string count = path + " holds " + std::to_string(items.size()) +
                       " items where the programs read " + std::to_string(CONFIG_LINES) +
                       ", one a line";
-  std::string commas = comma_lines(items);
-  if (!commas.empty()) {
-    std::string script;
-    for (std::size_t at = 0; at <= commas.size();) {
-      std::size_t end = std::min(commas.find(',', at), commas.size());
-      script.append(script.empty() ? "" : ";")
-          .append(commas.substr(at, end - at))
-          .append("s/,/ /g");
-      at = end + 1;
-    }
+  if (std::vector<int> lines = comma_lines(items); !lines.empty()) {
+    std::string listed;
+    std::string script = commas_to_blanks(lines, listed);
     state.report.wrong(
-        count + ": a comma ends a value, and line " + commas + " of the file holds one",
+        count + ": a comma ends a value, and line " + listed + " of the file holds one",
         sed_command(script, path));
     return;
   }
@@ -130,6 +133,10 @@ void name_unread_configuration(StatusState& state, const std::string& failure) {
                                     std::string(DEFAULT_CONFIG_FILE) + " " +
                                     shell_word(state.config_dir) +
                                     "), or set KRONWAVE to the configuration directory");
+  } else if (!text && files.file_exists(path)) {
+    state.report.wrong(failure,
+                       "make it a regular file that this user may read (or run "
+                       "kronwave-status as root)");
   } else if (!text) {
     state.report.wrong(failure, "set KRONWAVE to the configuration directory");
   } else if (text->size() >= CONFIG_MOST_BYTES_READ) {
