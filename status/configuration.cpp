@@ -82,13 +82,19 @@ std::vector<int> comma_lines(const std::vector<PlacedItem>& items) {
 }
 
 // Each comma of those lines a blank: "16s/,/ /g;20s/,/ /g".
-std::string commas_to_blanks(const std::vector<int>& lines, std::string& listed) {
+std::string commas_to_blanks(const std::vector<int>& lines) {
   std::string script;
   for (int line : lines) {
-    listed.append(listed.empty() ? "" : ", ").append(std::to_string(line));
     script.append(script.empty() ? "" : ";").append(std::to_string(line)).append("s/,/ /g");
   }
   return script;
+}
+
+// "16, 20".
+std::string listed(const std::vector<int>& lines) {
+  std::string text;
+  for (int line : lines) text.append(text.empty() ? "" : ", ").append(std::to_string(line));
+  return text;
 }
 
 // A file whose items make no whole group of 23: the fault and the one edit
@@ -99,11 +105,9 @@ void name_incomplete_group(StatusState& state, const std::string& path, std::str
                       " items where the programs read " + std::to_string(CONFIG_LINES) +
                       ", one a line";
   if (std::vector<int> lines = comma_lines(items); !lines.empty()) {
-    std::string listed;
-    std::string script = commas_to_blanks(lines, listed);
     state.report.wrong(
-        count + ": a comma ends a value, and line " + listed + " of the file holds one",
-        sed_command(script, path));
+        count + ": a comma ends a value, and line " + listed(lines) + " of the file holds one",
+        sed_command(commas_to_blanks(lines), path));
     return;
   }
   if (static_cast<int>(items.size()) == CONFIG_LINES - 1) {
