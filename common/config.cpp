@@ -13,7 +13,6 @@ namespace {
 constexpr std::string_view ENVIRONMENT_NAME = "KRONWAVE=";
 // Characters that no value can hold: they end an item, a line or the file.
 constexpr std::string_view UNSTORABLE_CHARACTERS{",\r\n\x1a\0", 5};
-constexpr std::string_view DEFAULT_CONFIG_DIR = "/etc/kronwave/";
 
 // Key fields of a rewritten line. Lines 8, 11 and 20 to 22 are never
 // rewritten by a program; their names only fill the table.
@@ -215,6 +214,11 @@ std::string config_value(const ConfigFile& config, int n) {
 
 std::string_view key_field(int n) {
   return KEY_FIELDS[n - 1];
+}
+
+bool key_field_is_free(int n) {
+  return n == LINE_DATE_CHANGER || n == LINE_FPU_TEST ||
+         (n > LINE_DATE_TYPE && n < LINE_SHARE_MODE);
 }
 
 bool storable_value(std::string_view value) {

@@ -16,6 +16,8 @@ namespace kw {
 inline constexpr int CONFIG_LINES = 23;
 inline constexpr std::string_view CONFIG_VERSION = "1.31";
 inline constexpr std::string_view CONFIG_FILE_NAME = "Kronwave.cfg";
+// The configuration directory where the environment names none.
+inline constexpr std::string_view DEFAULT_CONFIG_DIR = "/etc/kronwave/";
 // The guard's event file, beside the configuration.
 inline constexpr std::string_view EVENT_FILE_NAME = "Kronwave.krw";
 inline constexpr std::size_t KEY_FIELD_WIDTH = 21;
@@ -126,6 +128,9 @@ std::string config_value(const ConfigFile& config, int n);
 
 // The key field that a rewritten line n gets.
 std::string_view key_field(int n);
+// Whether line n may carry any key field (lines 8, 11 and 20 to 22): the
+// programs never write it, so its name says nothing of its place.
+bool key_field_is_free(int n);
 
 // Whether a value reads back as the same single item: no comma, CR, LF,
 // Ctrl-Z or NUL in it.

@@ -12,6 +12,10 @@
 
 namespace kw {
 
+// Whether the command line's one argument is --help or --version, which
+// read no file: the platform chooses no clock for them.
+bool is_standard_option(std::string_view sole_argument);
+
 // Answers --help with `print_help` and --version with the program's name and
 // the version of this system; true when the command line was one of them,
 // which is all the run does.

@@ -110,7 +110,7 @@ _kronwave_krw() {
 # The status view takes its options only, which keep their case.
 _kronwave_status() {
   local cur=${COMP_WORDS[COMP_CWORD]}
-  [[ $cur == -* ]] && COMPREPLY=($(compgen -W "-h --help -V --version" -- "$cur"))
+  [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--json -h --help -V --version" -- "$cur"))
   return 0
 }
 

@@ -7,8 +7,9 @@ namespace kw::tool {
 
 // Help pages (help_pages.cpp): page 1, and the pages its keys lead to.
 [[noreturn]] void help_page_1(ToolState& state);
-// The text of pages 1 and 2 without their prompts, as --help prints it.
-void print_help_text(ToolState& state);
+// --help: a usage of every command word; the help pages stay under their
+// own words.
+void print_usage(ToolState& state);
 [[noreturn]] void t_information_page(ToolState& state);
 [[noreturn]] void r_information_page(ToolState& state);
 

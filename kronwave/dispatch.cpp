@@ -1,6 +1,7 @@
 #include "kronwave/dispatch.h"
 
 #include <string_view>
+#include <vector>
 
 #include "kronwave/commands.h"
 #include "kronwave/startup.h"
@@ -60,6 +61,12 @@ constexpr CommandWord COMMAND_WORDS[] = {
 };
 
 }  // namespace
+
+std::vector<std::string_view> command_words() {
+  std::vector<std::string_view> words;
+  for (const CommandWord& command : COMMAND_WORDS) words.push_back(command.word);
+  return words;
+}
 
 void dispatch_command(ToolState& state) {
   for (const CommandWord& command : COMMAND_WORDS) {

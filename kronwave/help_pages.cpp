@@ -62,6 +62,59 @@ constexpr std::string_view PAGE_2[] = {
     "(Q) Quit (B) Back  (A) About Version. Your Choice:",
 };
 
+// --help: every command word, as users of today's tools read a usage.
+constexpr std::string_view USAGE[] = {
+    "Usage: kronwave COMMAND-WORD [ARGUMENT]",
+    "       kronwave --help | --version",
+    "Set, step and show the clock, and switch it between winter and summer time.",
+    "The command line is upper-cased and the first command word it begins with",
+    "counts; an argument is cut from the end of the line.",
+    "",
+    "Summer and winter time (refused while the guard wavewarden is ON):",
+    "  -S                  one hour forward to summer time; line 1 becomes S",
+    "  -W                  one hour back to winter time; line 1 becomes W",
+    "",
+    "Show:",
+    "  -I, SEE             the date, the time and the zone of line 12",
+    "",
+    "Time of day:",
+    "  /H HH               set the hour",
+    "  /H+, /H-            one hour forward, back (the date stays)",
+    "  /M MM               set the minutes",
+    "  /M+, /M-            one minute forward, back (the hour stays)",
+    "  /HM HH:MM           set hour and minutes",
+    "  /T0, /T1, /T2, /T3 HH:MM",
+    "                      set hour and minutes on ENTER, the seconds from 00, 15,",
+    "                      30 or 45; /T alone is /T0",
+    "  \"/T ?\"              how /T0 to /T3 work",
+    "  /R0, /R1, /R2, /R3  keep hour and minutes, the seconds from 00, 15, 30 or 45",
+    "                      on ENTER; /R alone is /R0",
+    "  \"/R ?\"              how /R0 to /R3 work",
+    "  /RA                 set 01-01-1994 00:00:00, after asking",
+    "",
+    "Date:",
+    "  /D DD               set the day",
+    "  /D+, /D-            next day, previous day",
+    "  /DM MM              set the month",
+    "  /DM+, /DM-          next month, previous month",
+    "  /Y YYYY             set the year",
+    "  /Y+, /Y-            next year, previous year",
+    "  /DD DD-MM-YYYY      set the whole date",
+    "",
+    "Zone (moves the clock from the zone of line 12 to the new one):",
+    "  /Z0                 universal time",
+    "  /Z+N, /Z-N          N hours (0 to 13) ahead of or behind universal time",
+    "  /ZH+N, /ZH-N        N hours and a half ahead or behind",
+    "",
+    "Help:",
+    "  HELP, ?, -?         the help pages (also with no command word)",
+    "      --help          show this usage and exit",
+    "      --version       show the version and exit",
+    "",
+    "Exit status: 0 done, 1 a failure or refusal, 2 a command line not understood.",
+    "The manual: man kronwave.",
+};
+
 constexpr std::string_view ABOUT_PAGE[] = {
     "Kronwave version 1.31",
     "",
@@ -95,11 +148,6 @@ enum class Page { page_1, page_2, about };
 
 void print_lines(ToolState& state, std::span<const std::string_view> lines) {
   for (std::string_view line : lines) state.os.console.print_line(line);
-}
-
-// A page's lines before its prompt, the last one.
-std::span<const std::string_view> without_prompt(std::span<const std::string_view> page) {
-  return page.first(page.size() - 1);
 }
 
 // Shows a main page and waits for a key it knows; gives the page to show next.
@@ -145,9 +193,8 @@ void help_page_1(ToolState& state) {
   }
 }
 
-void print_help_text(ToolState& state) {
-  print_lines(state, without_prompt(PAGE_1));
-  print_lines(state, without_prompt(PAGE_2));
+void print_usage(ToolState& state) {
+  print_lines(state, USAGE);
 }
 
 void t_information_page(ToolState& state) {

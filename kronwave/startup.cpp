@@ -61,7 +61,7 @@ void start_up(ToolState& state) {
 
 void run_tool(Platform& os) {
   ToolState state(os);
-  if (answer_standard_option(os, PROGRAM_NAME, [&state] { print_help_text(state); })) {
+  if (answer_standard_option(os, PROGRAM_NAME, [&state] { print_usage(state); })) {
     end_program(ExitStatus::done);
   }
   run_with_error_path(state.error_path, [&state] { start_up(state); });

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "common/zone_text.h"
 #include "kronwave/commands.h"
 #include "kronwave/fields.h"
 #include "kronwave/messages.h"
@@ -24,44 +25,9 @@ constexpr std::string_view LOG_ZONE_CHANGED = "This Time is changed to ";
 // The arguments follow the command words at these positions, counted from 1.
 constexpr std::size_t ZONE_ARGUMENT_POSITION = 3;       // after "/Z"
 constexpr std::size_t HALF_ZONE_ARGUMENT_POSITION = 4;  // after "/ZH"
-constexpr char HALF_HOUR_MARK = 'H';
 constexpr char ZERO_ZONE_MARK = '0';
 constexpr std::string_view ZERO_ZONE = "0";
-constexpr int MAX_ZONE_HOURS = 13;
 constexpr int MINUTES_OF_HALF_HOUR = 30;
-
-// A zone as an offset from universal time.
-struct ZoneOffset {
-  int sign = 0;  // +1 ahead, -1 behind, 0 universal time
-  int hours = 0;
-  bool half_hour = false;
-};
-
-bool is_sign(char c) {
-  return c == '+' || c == '-';
-}
-
-// "+" or "-" followed by digits whose number is at most 13.
-std::optional<ZoneOffset> signed_hours(std::string_view text) {
-  if (text.size() < 2 || !is_sign(text[0])) return std::nullopt;
-  std::string_view digits = text.substr(1);
-  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  double hours = text_value(digits);
-  if (hours > MAX_ZONE_HOURS) return std::nullopt;
-  return ZoneOffset{text[0] == '+' ? +1 : -1, static_cast<int>(hours), false};
-}
-
-// The zone text of line 12: "H" and signed hours, any text whose number is 0
-// ("H0" included), or signed hours from 1 to 13.
-std::optional<ZoneOffset> recorded_zone(std::string_view zone) {
-  if (zone.size() > 1 && zone[0] == HALF_HOUR_MARK && is_sign(zone[1])) {
-    std::optional<ZoneOffset> offset = signed_hours(zone.substr(1));
-    if (offset) offset->half_hour = true;
-    return offset;
-  }
-  if (text_value(zone) == 0) return ZoneOffset{};
-  return signed_hours(zone);
-}
 
 // "UTC" when the number of the zone text without its "H" is 0.
 std::string zone_display(std::string_view zone) {

@@ -2,6 +2,7 @@
 
 #include <date/tz.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +164,13 @@ YearChanges find_year_changes(const std::string& name, int year) {
                                     std::to_string(year) + "; an event file holds one each way");
   }
   return {forward.front(), back.front()};
+}
+
+long winter_offset_seconds(const std::string& name, int year) {
+  const date::time_zone& zone = zone_named(name);
+  seconds january = zone.get_info(date::sys_days{date::year{year} / 1 / 1}).offset;
+  seconds july = zone.get_info(date::sys_days{date::year{year} / 7 / 1}).offset;
+  return static_cast<long>(std::min(january, july).count());
 }
 
 std::optional<ComingChange> next_offset_change(const std::string& name, long long utc_seconds) {

@@ -28,6 +28,10 @@ struct YearChanges {
 // before, at hour 24 of 31 December.
 YearChanges find_year_changes(const std::string& zone, int year);
 
+// The lower of `zone`'s two offsets from UTC (seconds east) in `year`, its
+// winter offset; throws a Refusal when the zone is unknown.
+long winter_offset_seconds(const std::string& zone, int year);
+
 // The next change of a zone's offset from UTC: the clock as it shows it just
 // before and just after (YYYY-MM-DD HH:MM), and whether it goes forward.
 struct ComingChange {

@@ -10,6 +10,19 @@ namespace kw::status {
 namespace {
 
 constexpr std::string_view SET_LOCAL_RTC = "run timedatectl set-local-rtc 1";
+constexpr std::string_view SAYS_UTC = "adjtime says UTC";
+// In the legacy setup the system clock holds civil time, and the system
+// writes it to the RTC: read back as UTC at the next start, it is moved by
+// the zone's offset.
+constexpr std::string_view LEGACY_SAYS_UTC =
+    "adjtime says UTC: the system clock's civil time goes into the RTC and is read back as UTC "
+    "at the next start";
+
+// Whether the setup needs the RTC read as local time: the RTC clock, and the
+// system clock of the legacy setup (a clock file is no machine's clock).
+bool needs_local_rtc(const StatusState& state) {
+  return state.rtc_in_use() || state.clock.kind == ClockInUse::Kind::system_clock;
+}
 
 std::string reading_text(RtcReading reading, const std::string& file) {
   struct stat status {};
@@ -26,14 +39,13 @@ void show_adjtime(StatusState& state) {
   try {
     RtcReading reading = rtc_reading(file);
     state.report.show(ADJTIME_LABEL, reading_text(reading, file));
-    if (state.rtc_in_use() && reading != RtcReading::local) {
-      state.report.wrong("adjtime says UTC: " + std::string(SET_LOCAL_RTC));
+    if (needs_local_rtc(state) && reading != RtcReading::local) {
+      state.report.wrong(std::string(state.rtc_in_use() ? SAYS_UTC : LEGACY_SAYS_UTC),
+                         std::string(SET_LOCAL_RTC));
     }
   } catch (const OperationFailed& failure) {
     state.report.show(ADJTIME_LABEL, failure.what());
-    if (state.rtc_in_use()) {
-      state.report.wrong(std::string(failure.what()) + ": " + std::string(SET_LOCAL_RTC));
-    }
+    if (needs_local_rtc(state)) state.report.wrong(failure.what(), std::string(SET_LOCAL_RTC));
   }
 }
 

@@ -5,8 +5,8 @@
 #include "common/summer_time_twice.h"
 #include "linux/clocks/clock.h"
 #include "linux/clocks/clock_choice.h"
-#include "linux/process/linux_platform.h"
 #include "linux/clocks/rtc_device.h"
+#include "linux/process/linux_platform.h"
 #include "status/labels.h"
 #include "status/steps.h"
 #include "status/time_texts.h"
@@ -43,13 +43,14 @@ void show_clock_read_in_zone(StatusState& state) {
                         clock_file_line_text(FileClock(clock.device_or_file).read_file()));
     }
     if (std::optional<std::string> zone = summer_time_twice_zone(*programs_clock)) {
-      state.report.wrong(ending_text(Ending::summer_time_twice, *zone) +
-                         "; or choose the RTC: KRONWAVE_CLOCK=rtc in " +
-                         state.config_dir + std::string(CLOCK_CHOICE_FILE));
+      // The ending's own text names its first fix.
+      state.report.wrong(
+          ending_text(Ending::summer_time_twice, *zone) + "; or choose the RTC",
+          "KRONWAVE_CLOCK=rtc in " + state.config_dir + std::string(CLOCK_CHOICE_FILE));
     }
   } catch (const PlatformError& failure) {
     state.report.show(CLOCK_FILE_LABEL, failure.what());
-    state.report.wrong(std::string(failure.what()) + ": name a clock file in KRONWAVE_CLOCK");
+    state.report.wrong(failure.what(), "name a clock file in KRONWAVE_CLOCK");
   }
 }
 

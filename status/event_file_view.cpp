@@ -7,6 +7,7 @@
 #include "maker/event_file.h"
 #include "maker/refusal.h"
 #include "maker/year_changes.h"
+#include "status/config_edits.h"
 #include "status/labels.h"
 #include "status/steps.h"
 
@@ -57,6 +58,16 @@ std::string zone_of_changes(const StatusState& state, const EventFile& event) {
   return state.machine.zone_name();
 }
 
+// Whether the zone of the changes is known: with a clock read through a
+// fixed zone that keeps no summer time, only the event file can name the
+// zone whose civil time the clock shows.
+bool zone_of_changes_known(const StatusState& state, const EventFile& event) {
+  return state.rtc_in_use() || event.made_for || state.machine.keeps_summer_time;
+}
+
+constexpr std::string_view ZONE_TO_NAME =
+    " ZONE, the zone whose civil time the clock shows (as Europe/Amsterdam)";
+
 // The maker's own check, for the year of civil time.
 void check_event_file(StatusState& state, const EventFile& event, const std::string& zone) {
   // The zone's own line names the fault of a zone without summer time: no
@@ -65,14 +76,24 @@ void check_event_file(StatusState& state, const EventFile& event, const std::str
     state.report.show(EVENT_CHECK_LABEL, "not made: the zone keeps no summer time");
     return;
   }
-  std::string fix = "run kronwave-krw --output " + event.path + " " + zone;
+  std::string fix = "run kronwave-krw --output " + shell_word(event.path) + " " + shell_word(zone);
+  if (!zone_of_changes_known(state, event)) {
+    fix = "run kronwave-krw --output " + shell_word(event.path) + std::string(ZONE_TO_NAME);
+    state.report.show(EVENT_CHECK_LABEL, "not made: the event file names no zone");
+    if (!event.text) {
+      state.report.wrong("there is no event file " + event.path, fix);
+    } else {
+      state.report.wrong("the event file " + event.path + " names no zone", fix);
+    }
+    return;
+  }
   if (!event.text) {
-    state.report.wrong("there is no event file " + event.path + ": " + fix);
+    state.report.wrong("there is no event file " + event.path, fix);
     return;
   }
   if (state.rtc_in_use() && event.made_for && *event.made_for != zone) {
-    state.report.wrong("the event file was made for " + *event.made_for + ", the zone is " + zone +
-                       ": " + fix);
+    state.report.wrong("the event file was made for " + *event.made_for + ", the zone is " + zone,
+                       fix);
   }
   std::string year = std::to_string(state.machine.year());
   try {
@@ -80,13 +101,15 @@ void check_event_file(StatusState& state, const EventFile& event, const std::str
     state.report.show(EVENT_CHECK_LABEL, check.text);
     if (check.matches) return;
     if (event.year != year && !event.year.empty()) {
-      state.report.wrong("the event file is for " + event.year + ": " + fix);
+      state.report.wrong("the event file is for " + event.year, fix);
     } else {
-      state.report.wrong("the event file " + check.text + ": " + fix);
+      state.report.wrong("the event file " + check.text, fix);
     }
   } catch (const maker::Refusal& refusal) {
     state.report.show(EVENT_CHECK_LABEL, std::string("not made: ") + refusal.what());
-    state.report.wrong(std::string("the event file cannot be checked: ") + refusal.what());
+    state.report.wrong(
+        std::string("the event file cannot be checked: ") + refusal.what(),
+        "run kronwave-krw --output " + shell_word(event.path) + std::string(ZONE_TO_NAME));
   }
 }
 
@@ -119,6 +142,8 @@ void show_event_file(StatusState& state) {
   if (event.text) state.report.show(EVENT_FILE_LABEL, event_file_text(event));
   std::string zone = zone_of_changes(state, event);
   check_event_file(state, event, zone);
+  if (!zone_of_changes_known(state, event)) return;
+  state.changes_zone = zone;
   show_next_change(state, zone);
 }
 

@@ -18,7 +18,9 @@ inline constexpr std::string_view CLOCK_TYPE_LABEL = "Line 1 (clock type)";
 inline constexpr std::string_view EVENT_FILE_LABEL = "Event file";
 inline constexpr std::string_view EVENT_CHECK_LABEL = "Event check";
 inline constexpr std::string_view NEXT_CHANGE_LABEL = "Next change";
+inline constexpr std::string_view ZONE_LINE_LABEL = "Line 12 (zone)";
 inline constexpr std::string_view GUARD_LABEL = "Line 2 (guard)";
+inline constexpr std::string_view UNITS_LABEL = "Units";
 
 // What a line shows when the configuration could not be read.
 inline constexpr std::string_view NOT_READ = "not read";

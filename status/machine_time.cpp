@@ -59,9 +59,9 @@ void show_system_clock(StatusState& state) {
   // The RTC clock keeps civil time only where the zone changes it.
   if (state.rtc_in_use() && !machine.keeps_summer_time) {
     state.report.wrong("the zone " + machine.zone + " keeps no summer time in " +
-                       std::to_string(machine.year()) +
-                       ": the guard has no change to make; set the machine's zone (timedatectl "
-                       "set-timezone ZONE)");
+                           std::to_string(machine.year()) + ": the guard has no change to make",
+                       "run timedatectl set-timezone ZONE, the machine's own zone (as "
+                       "Europe/Amsterdam)");
   }
 }
 

@@ -33,13 +33,18 @@ constexpr const char* USAGE =
     "whether they agree. Each point that is wrong is named with its fix.\n"
     "Nothing is set or written.\n"
     "\n"
+    "      --json           show the same as one JSON object on one line\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
     "Exit status: 0 everything agrees; 1 something is wrong, or the system clock\n"
     "cannot be read; 2 bad arguments.\n";
 
+// getopt's value of an option that has no short form.
+constexpr int JSON_OPTION = 256;
+
 const option OPTIONS[] = {
+    {"json", no_argument, nullptr, JSON_OPTION},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -56,8 +61,14 @@ struct UsageError : std::runtime_error {
 
 enum class Request { status, help, version };
 
-Request read_command_line(int argc, char** argv) {
+struct CommandLine {
   Request request = Request::status;
+  bool json = false;
+};
+
+CommandLine read_command_line(int argc, char** argv) {
+  CommandLine line;
+  Request& request = line.request;
   opterr = 0;
   int option;
   while ((option = getopt_long(argc, argv, "hV", OPTIONS, nullptr)) != -1) {
@@ -68,19 +79,22 @@ Request read_command_line(int argc, char** argv) {
       case 'V':
         if (request != Request::help) request = Request::version;
         break;
+      case JSON_OPTION:
+        line.json = true;
+        break;
       default:
         usage_error(maker::refused_option_reason(option, argv));
     }
   }
   if (request == Request::status && optind < argc) usage_error("no arguments are taken");
-  return request;
+  return line;
 }
 
 void print(const std::string& text) {
   std::cout << text << std::flush;
 }
 
-ExitStatus show_status() {
+ExitStatus show_status(bool json) {
   LinuxSystem system(0, nullptr, nullptr, STDOUT_FILENO);
   StatusState state;
   state.config_dir = find_config_dir(system);
@@ -94,13 +108,16 @@ ExitStatus show_status() {
   read_configuration(state);
   show_clock_type(state);
   show_event_file(state);
+  show_zone_line(state);
   show_guard(state);
-  print(state.report.text());
+  show_units(state);
+  print(json ? state.report.json(KW_VERSION) : state.report.text());
   return state.report.exit_status();
 }
 
 int run(int argc, char** argv) {
-  switch (read_command_line(argc, argv)) {
+  CommandLine line = read_command_line(argc, argv);
+  switch (line.request) {
     case Request::help:
       print(USAGE);
       return EXIT_AGREES;
@@ -110,7 +127,7 @@ int run(int argc, char** argv) {
     case Request::status:
       break;
   }
-  return show_status();
+  return show_status(line.json);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The status view as it is built: labelled lines, aligned on their colons
 // in the order they are added, then every wrong point on a line of its own,
-// each naming its fix.
+// each naming its fix; or the same as one JSON object.
 #pragma once
 
 #include <string>
@@ -16,18 +16,40 @@ enum ExitStatus : int {
   EXIT_USAGE = 2,   // bad arguments
 };
 
+// A point that is wrong, and the one command (or edit) that mends it.
+struct WrongPoint {
+  std::string point;
+  std::string fix;
+};
+
 class Report {
  public:
   void show(std::string_view label, std::string value);
-  void wrong(std::string point_and_fix);
+  void wrong(std::string point, std::string fix);
+  // "POINT: FIX" in one text: the fix is what follows its last ": ".
+  void wrong(std::string_view point_and_fix);
 
   // The lines, then a blank line and the wrong points where there are any.
   std::string text() const;
+  // {"version": ..., one field per line, "wrong": [{"point", "fix"}...],
+  // "status": "agrees" or "wrong"}, on one line.
+  std::string json(std::string_view version) const;
   ExitStatus exit_status() const { return wrong_points_.empty() ? EXIT_AGREES : EXIT_WRONG; }
+  const std::vector<WrongPoint>& wrong_points() const { return wrong_points_; }
 
  private:
   std::vector<std::pair<std::string, std::string>> lines_;
-  std::vector<std::string> wrong_points_;
+  std::vector<WrongPoint> wrong_points_;
 };
+
+// A line's field name in the JSON form: its label in lower case, each run of
+// other characters than letters and digits one "_" ("Line 1 (clock type)"
+// gives "line_1_clock_type").
+std::string json_key(std::string_view label);
+
+// `text` as a JSON string: quotes, backslashes and control characters
+// escaped, valid UTF-8 kept, any other byte read as the Latin-1 character
+// of its value.
+std::string json_string(std::string_view text);
 
 }  // namespace kw::status

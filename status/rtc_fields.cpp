@@ -15,8 +15,8 @@ void show_rtc_fields(StatusState& state) {
   } catch (const OperationFailed& failure) {
     state.report.show(RTC_FIELDS_LABEL, failure.what());
     if (state.rtc_in_use()) {
-      state.report.wrong(std::string(failure.what()) +
-                         ": name the RTC's device in KRONWAVE_CLOCK=rtc:DEVICE; reading it "
+      state.report.wrong(failure.what(),
+                         "name the RTC's device in KRONWAVE_CLOCK=rtc:DEVICE; reading it "
                          "needs root");
     }
     return;

@@ -22,6 +22,9 @@ struct StatusState {
   std::optional<ClockInstant> rtc_fields;
   // The configuration, when it could be read.
   std::optional<ConfigFile> config;
+  // The zone whose civil time the clock shows, where the event file's step
+  // could tell it.
+  std::optional<std::string> changes_zone;
   Report report;
 
   bool rtc_in_use() const { return clock.kind == ClockInUse::Kind::rtc; }

@@ -19,9 +19,14 @@ void show_synchronization(StatusState& state);
 // The configuration, and line 1 against what the RTC measures.
 void read_configuration(StatusState& state);
 void show_clock_type(StatusState& state);
+// Line 12, the zone that kronwave -I names, against the zone of the changes
+// (after the event file's step).
+void show_zone_line(StatusState& state);
 // The event file against the zone, and the next change.
 void show_event_file(StatusState& state);
 // Line 2, the guard's switch.
 void show_guard(StatusState& state);
+// Where systemd runs the machine: whether the guard's units are enabled.
+void show_units(StatusState& state);
 
 }  // namespace kw::status

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "common/standard_options.h"
 #include "common/text.h"
@@ -35,8 +36,44 @@ constexpr std::array<std::string_view, 11> HELP_PAGE = {
     "",
 };
 
+// --help: every option word, as users of today's tools read a usage; the
+// help page stays under its own words.
+constexpr std::string_view USAGE[] = {
+    "Usage: wavewarden [OPTION-WORD]",
+    "       wavewarden --help | --version",
+    "Keep the clock on summer and winter time at every start of the machine.",
+    "The command line is upper-cased and the first option word it begins with",
+    "counts.",
+    "",
+    "  -A            one automatic run: the clock control, the summer and winter",
+    "                change (while line 2 is ON), the virus step, the fest-day",
+    "                events",
+    "  -GA           the same with fewer console lines (the boot unit's run)",
+    "  -AC           active mode: automatic passes until ESC is pressed",
+    "  --switch      the summer and winter change alone (every hour and after a",
+    "                resume)",
+    "  ON            switch the automatic change on (line 2)",
+    "  OFF           switch it off, and write the current year into line 9",
+    "  -KRW NAME     record the name of a new year's event file in line 14; the",
+    "                guard reads Kronwave.krw of the configuration directory all",
+    "                the same (make it with kronwave-krw)",
+    "  -VIRUS        record a scanner run by hand (lines 6 and 7)",
+    "  -FESTDAY      show today's fest-day events",
+    "  HELP, ?, -?   the help page (also with no option word)",
+    "  --help        show this usage and exit",
+    "  --version     show the version and exit",
+    "",
+    "Exit status: 0 done, 1 a failure or refusal, 2 a command line not understood.",
+    "The manual: man wavewarden; the help page's Kronwave.doc is",
+    "/usr/share/doc/kronwave/Kronwave.doc.",
+};
+
 void show_help(GuardState& state) {
   for (std::string_view line : HELP_PAGE) state.os.console.print_line(line);
+}
+
+void show_usage(GuardState& state) {
+  for (std::string_view line : USAGE) state.os.console.print_line(line);
 }
 
 void run_active(GuardState& state) {
@@ -64,6 +101,16 @@ constexpr OptionWord OPTION_WORDS[] = {
     {"-FESTDAY", festday_option},
     {SWITCHING_ONLY_OPTION, run_switching_only},
 };
+
+}  // namespace
+
+std::vector<std::string_view> option_words() {
+  std::vector<std::string_view> words;
+  for (const OptionWord& option : OPTION_WORDS) words.push_back(option.word);
+  return words;
+}
+
+namespace {
 
 void dispatch_option(GuardState& state) {
   for (const OptionWord& option : OPTION_WORDS) {
@@ -102,7 +149,7 @@ void start_up(GuardState& state) {
 
 void run_guard(Platform& os) {
   GuardState state(os);
-  if (answer_standard_option(os, PROGRAM_NAME, [&state] { show_help(state); })) return;
+  if (answer_standard_option(os, PROGRAM_NAME, [&state] { show_usage(state); })) return;
   run_with_error_path(state.error_path, [&state] { start_up(state); });
 }
 

@@ -54,7 +54,7 @@ check_names '--output=' kronwave-krw --ou
 check_names '-V' kronwave-krw -V
 check_names '' kronwave-krw -v
 check_names '--version' kronwave-krw --v
-check_names '--help --version' kronwave-status --
+check_names '--json --help --version' kronwave-status --
 check_names '-V' kronwave-status -V
 check_names 'other.txt' kronwave-krw -o o
 check_names '--output=other.txt' kronwave-krw --output=o

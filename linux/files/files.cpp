@@ -12,9 +12,9 @@
 
 #include "common/error_path.h"
 #include "linux/files/file_names.h"
-#include "linux/process/linux_platform.h"
 #include "linux/files/whole_files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -26,7 +26,9 @@ namespace {
 
 void append_through(const std::string& path, std::string_view text) {
   int fd = open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT);
-  if (fd < 0) fail("cannot open", path);
+  // The file is created where it is missing: a missing directory fails, and
+  // no message of the programs says that.
+  if (fd < 0) fail_operation_because("cannot open", path, failure_reason(errno));
   int error = write_all(fd, text) ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {

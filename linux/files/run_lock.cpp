@@ -14,8 +14,8 @@
 #include "common/error_path.h"
 #include "linux/files/file_names.h"
 #include "linux/files/files.h"
-#include "linux/process/linux_platform.h"
 #include "linux/files/whole_files.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -104,8 +104,7 @@ LinuxRunLock::~LinuxRunLock() {
 void LinuxRunLock::take(std::string_view config_dir) {
   std::string path = resolve_file_name(run_lock_path(config_dir));
   // With no configuration there is nothing to keep from interleaving.
-  std::optional<uid_t> config_owner =
-      owner_of(resolve_file_name(config_path(config_dir)));
+  std::optional<uid_t> config_owner = owner_of(resolve_file_name(config_path(config_dir)));
   if (!config_owner) return;
   auto deadline = std::chrono::steady_clock::now() + longest_wait_;
   for (;;) {

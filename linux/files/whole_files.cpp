@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "linux/process/failure.h"
 #include "linux/files/files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/failure.h"
 
 namespace kw {
 
@@ -144,7 +144,9 @@ FileRights rights_to_keep(const std::string& path) {
 // allows it, else under a new-file name; locked while this program holds it.
 class NewFile {
  public:
-  explicit NewFile(const std::string& directory, mode_t mode) : directory_(directory) {
+  // `path` is the file that the new one becomes, as failures name it.
+  NewFile(const std::string& directory, mode_t mode, const std::string& path)
+      : directory_(directory), path_(path) {
     fd_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd_ < 0) open_named(mode);
     // Where the file system has no locks, no file is ever taken as stale.
@@ -194,7 +196,7 @@ class NewFile {
       for (int i = 0; named_.empty(); ++i) {
         std::string temp = new_file_name(directory_);
         if (link_as(temp)) named_ = temp;
-        if (i == NAME_TRIES) fail_now("cannot create a new file in", directory_);
+        if (i == NAME_TRIES) fail_now("cannot create", path_);
       }
     }
     if (::rename(named_.c_str(), path.c_str()) != 0) fail_now("cannot replace", path);
@@ -209,19 +211,22 @@ class NewFile {
       if (fd_ >= 0) named_ = temp;
       if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) fail_now("cannot create a new file in", directory_);
+    if (fd_ < 0) fail_now("cannot create", path_);
   }
 
   // The named new file goes before the failure: a handler that ends the
-  // program there runs no destructor.
+  // program there runs no destructor. A new file has no name to be missing:
+  // "No such file or directory" here is a missing directory, which no
+  // message of the programs says, so the reason line is always written.
   [[noreturn]] void fail_now(std::string_view what, const std::string& subject) {
     int error = errno;
     if (!named_.empty()) ::unlink(named_.c_str());
     named_.clear();
-    fail_operation(what, subject, error);
+    fail_operation_because(what, subject, failure_reason(error));
   }
 
   std::string directory_;
+  std::string path_;
   std::string named_;
   int fd_ = -1;
 };
@@ -233,7 +238,7 @@ void replace_file_whole(const std::string& name, std::string_view text, bool flu
   std::string directory = directory_of(path);
   remove_stale_new_files(directory);
   FileRights rights = rights_to_keep(path);
-  NewFile file(directory, rights.mode & new_file_mode());
+  NewFile file(directory, rights.mode & new_file_mode(), path);
   file.write(text, rights, flush_to_disk, path);
   file.rename_as(path);
   if (flush_to_disk) sync_directory(directory);
@@ -243,7 +248,7 @@ bool create_file_whole(const std::string& path, std::string_view text) {
   std::string directory = directory_of(path);
   remove_stale_new_files(directory);
   FileRights rights{new_file_mode()};
-  NewFile file(directory, rights.mode);
+  NewFile file(directory, rights.mode, path);
   file.write(text, rights, false, path);
   return file.link_as(path);
 }
@@ -251,7 +256,7 @@ bool create_file_whole(const std::string& path, std::string_view text) {
 void replace_with_private_file(const std::string& path, mode_t mode, uid_t owner) {
   std::string directory = directory_of(path);
   FileRights rights{mode, owner};
-  NewFile file(directory, mode);
+  NewFile file(directory, mode, path);
   file.write("", rights, false, path);
   file.rename_as(path);
 }

@@ -6,15 +6,16 @@
 #include <string>
 
 #include "common/error_path.h"
+#include "common/standard_options.h"
 #include "linux/clocks/clock.h"
 #include "linux/clocks/clock_choice.h"
 #include "linux/console/console.h"
-#include "linux/files/files.h"
-#include "linux/process/linux_platform.h"
-#include "linux/files/run_lock.h"
-#include "linux/process/system.h"
 #include "linux/console/terminal.h"
+#include "linux/files/files.h"
+#include "linux/files/run_lock.h"
 #include "linux/files/write_all.h"
+#include "linux/process/linux_platform.h"
+#include "linux/process/system.h"
 
 namespace kw {
 
@@ -39,11 +40,28 @@ void report_error(const char* program_name, const char* what) {
   ::_exit(static_cast<int>(status));
 }
 
+// The clock of a run that only answers --help or --version: choosing one
+// would read wavewarden.env and adjtime, which such a run must not need.
+class NoClock : public Clock {
+ public:
+  ClockInstant read_instant() override { unused(); }
+  void set_instant(const ClockInstant&, ClockSetting, ClockType) override { unused(); }
+  std::string zone_keeping_summer_time() override { return ""; }
+
+ private:
+  [[noreturn]] static void unused() { operation_failed("no clock is chosen for this run"); }
+};
+
+std::unique_ptr<Clock> clock_of_run(System& system) {
+  if (is_standard_option(system.sole_argument())) return std::make_unique<NoClock>();
+  return make_clock(clock_choice(system).c_str());
+}
+
 void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
   ignore_broken_pipes();
   TerminalMode keyboard(STDIN_FILENO);
   LinuxSystem system(argc, argv, &keyboard, STDOUT_FILENO);
-  std::unique_ptr<Clock> clock = make_clock(clock_choice(system).c_str());
+  std::unique_ptr<Clock> clock = clock_of_run(system);
   LinuxFileSystem files;
   LinuxConsole console(keyboard, STDOUT_FILENO);
   LinuxRunLock run_lock;

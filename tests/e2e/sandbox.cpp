@@ -139,7 +139,9 @@ std::vector<std::string> Sandbox::environment(const Case& c) const {
 RunResult Sandbox::run(const Case& c) const {
   std::vector<std::string> args;
   for (const std::string& arg : c.args) args.push_back(expand(arg));
-  std::string program = std::string(KW_BIN_DIR) + "/" + args.at(0);
+  // A program named by its whole path (a shell) runs as it is.
+  std::string program =
+      args.at(0).starts_with('/') ? args.at(0) : std::string(KW_BIN_DIR) + "/" + args.at(0);
   std::vector<std::string> env = environment(c);
 
   int input[2];

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "common/config.h"
+#include "kronwave/dispatch.h"
 #include "kronwave/fields.h"
 #include "kronwave/startup.h"
 #include "tests/fakes/memory_platform.h"
 #include "tests/unit/sample_config.h"
+#include "tests/unit/usage_words.h"
 
 namespace kw::tool {
 namespace {
@@ -218,6 +220,17 @@ TEST_F(ToolRun, SummerChangeSetsTheClockAsANewClockType) {
   run("/H 10");
   EXPECT_EQ(platform.clock.last_setting, ClockSetting::new_time);
   EXPECT_EQ(platform.clock.last_type, ClockType::summer);
+}
+
+// --help names every command word, so that the usage cannot drift from the
+// table; it reads no configuration.
+TEST(ToolUsage, NamesEveryCommandWord) {
+  testing::MemoryPlatform platform{"03-26-1995", "14:20:05"};
+  platform.system.arguments = {"--help"};
+  EXPECT_THROW(run_tool(platform.os), ProgramEnd);
+  EXPECT_TRUE(platform.console.output.starts_with("Usage: kronwave ")) << platform.console.output;
+  EXPECT_EQ(testing::words_missing_from(platform.console.output, command_words()),
+            std::vector<std::string_view>{});
 }
 
 }  // namespace

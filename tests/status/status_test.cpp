@@ -45,6 +45,15 @@ struct StatusCase {
   std::vector<std::string> lines;  // each a whole line of standard output
   // fake_rtc serves this device only: the usual ones are missing.
   std::string only_device = "";
+  std::string guard_switch = "ON";  // line 2
+  std::string zone_line = "+1";     // line 12
+  // The configuration's text as laid out, from the one of the case.
+  std::function<std::string(const std::string&)> config_changed = nullptr;
+  bool event_file = true;
+  bool config_file = true;
+  // systemd runs the stand-in machine, with these units enabled.
+  bool systemd_runs = false;
+  std::vector<std::string> enabled_units = {};
 };
 
 // GoogleTest names a case by its name, not by its bytes.
@@ -72,6 +81,18 @@ StatusCase amsterdam(std::string name, std::string rtc_fields, char clock_type, 
   return c;
 }
 
+// A configuration text (CR LF lines) with line n (from 1) left out.
+std::string without_line(const std::string& text, int n) {
+  std::string kept;
+  int line = 0;
+  for (std::size_t start = 0; start < text.size(); ++line) {
+    std::size_t end = text.find('\n', start) + 1;
+    if (line != n - 1) kept += text.substr(start, end - start);
+    start = end;
+  }
+  return kept;
+}
+
 std::vector<StatusCase> status_cases() {
   std::vector<StatusCase> cases;
   cases.push_back(amsterdam(
@@ -83,11 +104,27 @@ std::vector<StatusCase> status_cases() {
        "            adjtime: LOCAL, the RTC read as local time ($ROOT/adjtime)",
        "   NTP synchronized: no", "      Configuration: $ROOT/cfg/Kronwave.cfg",
        "Line 1 (clock type): S (summer time), agrees with the RTC",
+       "     Line 12 (zone): +1, agrees: Europe/Amsterdam is +01:00 in winter",
        "         Event file: " + EVENT_FILE + ": year 2026, made for Europe/Amsterdam",
        "        Event check: matches Europe/Amsterdam 2026",
        "        Next change: 2026-10-25 03:00, back to 02:00, winter time (Europe/Amsterdam)",
        "     Line 2 (guard): ON"},
       [](StatusCase& c) { c.choice = Choice::environment_file; }));
+
+  cases.push_back(amsterdam("GuardOff", "2026-07-15 14:00:00", 'S', 1,
+                            {"     Line 2 (guard): OFF, the guard makes no change",
+                             "line 2 is OFF: no summer or winter change will ever be made: run "
+                             "KRONWAVE=$ROOT/cfg/ wavewarden ON"},
+                            [](StatusCase& c) { c.guard_switch = "OFF"; }));
+
+  // Line 12 is the zone that kronwave -I names and /Z moves the clock from.
+  cases.push_back(amsterdam(
+      "ZoneLineOfUniversalTime", "2026-07-15 14:00:00", 'S', 1,
+      {"     Line 12 (zone): 0, disagrees: Europe/Amsterdam is +01:00 in winter",
+       "line 12 says 0, but Europe/Amsterdam is +01:00 in winter: kronwave -I names another zone, "
+       "and /Z would move the clock from it: run sed -i '12s/.*/Zone Time          = +1\\r/' "
+       "$ROOT/cfg/Kronwave.cfg"},
+      [](StatusCase& c) { c.zone_line = "0"; }));
 
   cases.push_back(amsterdam("AdjtimeUtc", "2026-07-15 14:00:00", 'S', 1,
                             {"            adjtime: UTC, the RTC read as UTC ($ROOT/adjtime)",
@@ -133,14 +170,14 @@ std::vector<StatusCase> status_cases() {
                  "the event file is for 2025: " + REMAKE_EVENT_FILE},
                 [](StatusCase& c) { c.event_year = 2025; }));
 
-  cases.push_back(amsterdam(
-      "ZoneWithoutSummerTime", "2026-07-15 12:00:00", 'W', 1,
-      {"          Time zone: UTC (+00:00 all of 2026, no summer time)",
-       "        Event check: not made: the zone keeps no summer time",
-       "        Next change: none in the tz database for UTC",
-       "the zone UTC keeps no summer time in 2026: the guard has no change to make; set the "
-       "machine's zone (timedatectl set-timezone ZONE)"},
-      [](StatusCase& c) { c.zone = "UTC"; }));
+  cases.push_back(
+      amsterdam("ZoneWithoutSummerTime", "2026-07-15 12:00:00", 'W', 1,
+                {"          Time zone: UTC (+00:00 all of 2026, no summer time)",
+                 "        Event check: not made: the zone keeps no summer time",
+                 "        Next change: none in the tz database for UTC",
+                 "the zone UTC keeps no summer time in 2026: the guard has no change to make: run "
+                 "timedatectl set-timezone ZONE, the machine's own zone (as Europe/Amsterdam)"},
+                [](StatusCase& c) { c.zone = "UTC"; }));
 
   cases.push_back(amsterdam(
       "NotAnRtc", "", 'S', 1,
@@ -164,7 +201,6 @@ std::vector<StatusCase> status_cases() {
       [](StatusCase& c) {
         c.zone = "UTC0";
         c.utc = "2026-07-15 14:00:00";
-        c.adjtime_mode = "UTC";
         c.choice = Choice::nowhere;
       }));
 
@@ -183,6 +219,98 @@ std::vector<StatusCase> status_cases() {
       "The time zone Europe/Amsterdam keeps summer time itself; run with a fixed zone such as "
       "TZ=UTC0; or choose the RTC: KRONWAVE_CLOCK=rtc in $ROOT/cfg/wavewarden.env"};
   cases.push_back(in_zone);
+
+  StatusCase legacy_utc = system_clock;
+  legacy_utc.name = "SystemClockWithAdjtimeUtc";
+  legacy_utc.adjtime_mode = "UTC";
+  legacy_utc.exit_status = 1;
+  legacy_utc.lines = {
+      "adjtime says UTC: the system clock's civil time goes into the RTC and is read back as UTC "
+      "at the next start: run timedatectl set-local-rtc 1"};
+  cases.push_back(legacy_utc);
+
+  StatusCase legacy_zone_line = system_clock;
+  legacy_zone_line.name = "SystemClockWithZoneLineOfUniversalTime";
+  legacy_zone_line.zone_line = "0";
+  legacy_zone_line.exit_status = 1;
+  legacy_zone_line.lines = {
+      "     Line 12 (zone): 0, disagrees: Europe/Amsterdam is +01:00 in winter",
+      "line 12 says 0, but Europe/Amsterdam is +01:00 in winter: kronwave -I names another zone, "
+      "and /Z would move the clock from it: run sed -i '12s/.*/Zone Time          = +1\\r/' "
+      "$ROOT/cfg/Kronwave.cfg"};
+  cases.push_back(legacy_zone_line);
+
+  StatusCase no_zone = system_clock;
+  no_zone.name = "SystemClockWithoutEventFileInUtc";
+  no_zone.zone = "Etc/UTC";
+  no_zone.event_file = false;
+  no_zone.exit_status = 1;
+  no_zone.lines = {"        Event check: not made: the event file names no zone",
+                   "there is no event file " + EVENT_FILE + ": run kronwave-krw --output " +
+                       EVENT_FILE +
+                       " ZONE, the zone whose civil time the clock shows (as Europe/Amsterdam)"};
+  cases.push_back(no_zone);
+
+  // A configuration that the programs cannot read: its fault, and the edit.
+  cases.push_back(amsterdam(
+      "ConfigurationWithoutLine21", "2026-07-15 14:00:00", 'S', 1,
+      {"$ROOT/cfg/Kronwave.cfg holds 22 items where the programs read 23, one a line: line 21 "
+       "(Reserved 2) is missing: run sed -i '21i\\Reserved 2         =\\r' "
+       "$ROOT/cfg/Kronwave.cfg"},
+      [](StatusCase& c) {
+        c.config_changed = [](const std::string& text) { return without_line(text, 21); };
+      }));
+  cases.push_back(amsterdam(
+      "ConfigurationWithoutLine9", "2026-07-15 14:00:00", 'S', 1,
+      {"$ROOT/cfg/Kronwave.cfg holds 22 items where the programs read 23, one a line: line 9 "
+       "(Year) is missing: run sed -i '9i\\Year               = 2026\\r' "
+       "$ROOT/cfg/Kronwave.cfg"},
+      [](StatusCase& c) {
+        c.config_changed = [](const std::string& text) { return without_line(text, 9); };
+      }));
+  cases.push_back(amsterdam(
+      "ConfigurationWithoutLine8", "2026-07-15 14:00:00", 'S', 1,
+      {"$ROOT/cfg/Kronwave.cfg holds 22 items where the programs read 23, one a line: line 8 "
+       "(Date Changer) is missing: run sed -i '8i\\Date Changer       =\\r' "
+       "$ROOT/cfg/Kronwave.cfg"},
+      [](StatusCase& c) {
+        c.config_changed = [](const std::string& text) { return without_line(text, 8); };
+      }));
+  cases.push_back(amsterdam(
+      "ConfigurationWithComma", "2026-07-15 14:00:00", 'S', 1,
+      {"$ROOT/cfg/Kronwave.cfg holds 24 items where the programs read 23, one a line: a comma "
+       "ends a value, and line 16 of the file holds one: run sed -i '16s/,/ /g' "
+       "$ROOT/cfg/Kronwave.cfg"},
+      [](StatusCase& c) {
+        c.config_changed = [](const std::string& text) {
+          return e2e::with_lines_replaced(text,
+                                          {{LINE_VIRUS_COMMAND, "Virus Name         = scan,all"}});
+        };
+      }));
+
+  cases.push_back(amsterdam(
+      "NoConfiguration", "2026-07-15 14:00:00", 'S', 1,
+      {"cannot open $ROOT/cfg/Kronwave.cfg: No such file or directory: copy the default "
+       "configuration there (cp /usr/share/kronwave/Kronwave.cfg $ROOT/cfg/), or set KRONWAVE to "
+       "the configuration directory"},
+      [](StatusCase& c) { c.config_file = false; }));
+
+  // Where systemd runs the machine, the guard's units must be enabled.
+  cases.push_back(amsterdam("UnitsNotEnabled", "2026-07-15 14:00:00", 'S', 1,
+                            {"              Units: not enabled: wavewarden-switch.timer",
+                             "systemd runs the machine, but not enabled: wavewarden-switch.timer: "
+                             "run systemctl enable wavewarden-switch.timer"},
+                            [](StatusCase& c) {
+                              c.systemd_runs = true;
+                              c.enabled_units = {"sysinit.target.wants/wavewarden.service"};
+                            }));
+  cases.push_back(amsterdam("UnitsEnabled", "2026-07-15 14:00:00", 'S', 0,
+                            {"              Units: enabled"}, [](StatusCase& c) {
+                              c.choice = Choice::environment_file;
+                              c.systemd_runs = true;
+                              c.enabled_units = {"sysinit.target.wants/wavewarden.service",
+                                                 "timers.target.wants/wavewarden-switch.timer"};
+                            }));
   return cases;
 }
 
@@ -212,15 +340,29 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// The log stays in the sandbox, for the fixes that write it.
 void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
-  std::string config = file_text(KW_SOURCE_DIR "/dist/config/Kronwave.cfg");
-  box.write(
-      "cfg/Kronwave.cfg",
-      e2e::with_lines_replaced(config, {{LINE_CLOCK_TYPE, std::string(key_field(1)) + c.clock_type},
-                                        {LINE_GUARD_SWITCH, std::string(key_field(2)) + "ON"}}));
-  box.write("cfg/Kronwave.krw",
-            maker::event_file_text(c.event_zone, c.event_year,
-                                   maker::find_year_changes(c.event_zone, c.event_year)));
+  std::string config = e2e::with_lines_replaced(
+      file_text(KW_SOURCE_DIR "/dist/config/Kronwave.cfg"),
+      {{LINE_CLOCK_TYPE, std::string(key_field(LINE_CLOCK_TYPE)) + c.clock_type},
+       {LINE_GUARD_SWITCH, std::string(key_field(LINE_GUARD_SWITCH)) + c.guard_switch},
+       {LINE_ZONE_TIME, std::string(key_field(LINE_ZONE_TIME)) + c.zone_line},
+       {LINE_LOG_NAME, std::string(key_field(LINE_LOG_NAME)) + box.path("cfg/Kronwave.log")}});
+  if (c.config_file) {
+    box.write("cfg/Kronwave.cfg", c.config_changed ? c.config_changed(config) : config);
+  }
+  if (c.event_file) {
+    box.write("cfg/Kronwave.krw",
+              maker::event_file_text(c.event_zone, c.event_year,
+                                     maker::find_year_changes(c.event_zone, c.event_year)));
+  }
+  std::filesystem::create_directories(box.path("systemd/etc/systemd/system"));
+  if (c.systemd_runs) std::filesystem::create_directories(box.path("systemd/run/systemd/system"));
+  for (const std::string& link : c.enabled_units) {
+    std::filesystem::path path = box.path("systemd/etc/systemd/system/" + link);
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::create_symlink("/usr/lib/systemd/system/" + path.filename().string(), path);
+  }
   if (c.choice == Choice::environment_file) {
     box.write("cfg/wavewarden.env",
               "# the clock of both programs\nKRONWAVE_CLOCK=" + c.clock + "\n");
@@ -246,7 +388,7 @@ e2e::Case run_of(const StatusCase& c) {
     run.args.insert(run.args.end(), {"$ROOT/rtc", "--", STATUS});
   }
   run.env = {"TZ=" + c.zone, "KRONWAVE_SYSTEM_CLOCK=$ROOT/system-clock",
-             "KRONWAVE_ADJTIME=$ROOT/adjtime"};
+             "KRONWAVE_ADJTIME=$ROOT/adjtime", "KRONWAVE_SYSTEMD_ROOT=$ROOT/systemd"};
   if (c.choice == Choice::environment) {
     run.env.push_back("KRONWAVE_CLOCK=" + c.clock);
   } else {
@@ -281,6 +423,165 @@ TEST_P(StatusView, ShowsItsLinesAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusView, ::testing::ValuesIn(status_cases()),
                          [](const auto& each) { return each.param.name; });
+
+// Stand-ins for the system's own tools, which act on the sandbox's files:
+// timedatectl on the adjtime file and the zone of the next run ($ROOT/tz),
+// systemctl on the enablement links under KRONWAVE_SYSTEMD_ROOT.
+const std::string FAKE_TIMEDATECTL = R"(#!/bin/sh
+case "$1 $2" in
+  "set-local-rtc 1") printf '0.0 0 0.0\n0\nLOCAL\n' >"$KRONWAVE_ADJTIME" ;;
+  set-timezone\ ?*) printf '%s\n' "$2" >"$HOME/tz" ;;
+  *) exit 1 ;;
+esac
+)";
+const std::string FAKE_SYSTEMCTL = R"(#!/bin/sh
+[ "$1" = enable ] || exit 1
+shift
+for unit; do
+  case $unit in *.timer) target=timers.target ;; *) target=sysinit.target ;; esac
+  wants=$KRONWAVE_SYSTEMD_ROOT/etc/systemd/system/$target.wants
+  mkdir -p "$wants" && ln -sf "/usr/lib/systemd/system/$unit" "$wants/$unit" || exit 1
+done
+)";
+
+// What the view tells the user to run, and where a ZONE is to be named,
+// the zone the case's user lives in.
+constexpr std::string_view RUN_FIX = ": run ";
+constexpr std::string_view ZONE_WORD = " ZONE, ";
+
+std::string fix_command(const std::string& line) {
+  std::string command = line.substr(line.rfind(RUN_FIX) + RUN_FIX.size());
+  std::size_t zone = command.find(ZONE_WORD);
+  if (zone != std::string::npos) command = command.substr(0, zone) + " " + AMSTERDAM;
+  return command;
+}
+
+// Each point whose fix is a command: the command, run as the view gives it
+// on the sandbox, works, and the next view no longer names the point.
+TEST_P(StatusView, EachFixMendsItsPoint) {
+  const StatusCase& c = GetParam();
+  for (const std::string& line : c.lines) {
+    if (line.find(RUN_FIX) == std::string::npos) continue;
+    e2e::Sandbox box;
+    lay_out(box, c);
+    box.write("bin/timedatectl", FAKE_TIMEDATECTL, true);
+    box.write("bin/systemctl", FAKE_SYSTEMCTL, true);
+    std::string point = box.expand(line.substr(0, line.rfind(RUN_FIX)));
+    e2e::Case view = run_of(c);
+    std::vector<std::string> shown = lines_of(box.run(view).stdout_text);
+    auto advice = std::find_if(shown.begin(), shown.end(), [&point](const std::string& each) {
+      return each.starts_with(point + std::string(RUN_FIX));
+    });
+    ASSERT_NE(advice, shown.end()) << point;
+
+    // The command as the view shows it.
+    e2e::Case fix = view;
+    std::string command = fix_command(*advice);
+    fix.args.back() = "/bin/sh";
+    fix.args.insert(fix.args.end(), {"-c", command});
+    e2e::RunResult mended = box.run(fix);
+    EXPECT_EQ(WEXITSTATUS(mended.wait_status), 0) << command << "\n"
+                                                  << mended.stdout_text << mended.stderr_text;
+
+    if (std::optional<std::string> zone = box.read("tz")) {
+      std::erase(*zone, '\n');
+      std::erase_if(view.env, [](const std::string& e) { return e.starts_with("TZ="); });
+      view.env.push_back("TZ=" + *zone);
+    }
+    std::string after = box.run(view).stdout_text;
+    EXPECT_EQ(after.find(point + std::string(RUN_FIX)), std::string::npos)
+        << "after " << command << ":\n"
+        << after;
+  }
+}
+
+// A fix names the configuration directory as the shell reads it back, so
+// that it works for a name with blanks and quotes too.
+TEST(StatusFix, QuotesANameThatTheShellWouldSplit) {
+  StatusCase c = status_cases().at(1);  // GuardOff
+  e2e::Sandbox box;
+  lay_out(box, c);
+  std::filesystem::create_directory_symlink(box.path("cfg"), box.path("my cfg's"));
+  e2e::Case view = run_of(c);
+  view.env.push_back("KRONWAVE=$ROOT/my cfg's/");
+  std::string shown = box.run(view).stdout_text;
+  std::string fix = box.expand("run KRONWAVE='$ROOT/my cfg'\\''s/' wavewarden ON");
+  ASSERT_NE(shown.find(": " + fix + "\n"), std::string::npos) << shown;
+
+  e2e::Case mend = view;
+  mend.args.back() = "/bin/sh";
+  mend.args.insert(mend.args.end(), {"-c", fix.substr(std::string_view("run ").size())});
+  EXPECT_EQ(WEXITSTATUS(box.run(mend).wait_status), 0);
+  EXPECT_EQ(box.run(view).stdout_text.find(fix), std::string::npos);
+}
+
+// --json says what the view says, as one object on one line, with the same
+// exit status; the texts of files and paths are escaped as JSON strings.
+TEST(StatusJson, SaysTheViewAsOneObject) {
+  StatusCase c = status_cases().at(1);  // GuardOff
+  e2e::Sandbox box;
+  lay_out(box, c);
+  e2e::Case run = run_of(c);
+  run.args.push_back("--json");
+  e2e::RunResult result = box.run(run);
+  EXPECT_EQ(WEXITSTATUS(result.wait_status), 1);
+  const std::string& json = result.stdout_text;
+  EXPECT_TRUE(
+      json.starts_with("{\"version\":\"1.31\",\"clock\":\"the RTC /dev/rtc or /dev/rtc0 "
+                       "(KRONWAVE_CLOCK=rtc in the environment)\","))
+      << json;
+  EXPECT_NE(json.find(",\"line_2_guard\":\"OFF, the guard makes no change\","), std::string::npos)
+      << json;
+  EXPECT_TRUE(json.ends_with(box.expand(
+      ",\"wrong\":[{\"point\":\"line 2 is OFF: no summer or winter change will ever be "
+      "made\",\"fix\":\"run KRONWAVE=$ROOT/cfg/ wavewarden ON\"}],\"status\":\"wrong\"}\n")))
+      << json;
+  EXPECT_EQ(std::count(json.begin(), json.end(), '\n'), 1);
+
+  c = status_cases().front();  // AllAgree
+  lay_out(box, c);
+  run = run_of(c);
+  run.args.push_back("--json");
+  result = box.run(run);
+  EXPECT_EQ(WEXITSTATUS(result.wait_status), 0);
+  EXPECT_TRUE(result.stdout_text.ends_with(",\"wrong\":[],\"status\":\"agrees\"}\n"))
+      << result.stdout_text;
+}
+
+TEST(StatusJson, EscapesQuotesControlCharactersAndStrayBytes) {
+  // A configuration directory whose name holds a quote, a backslash, a tab,
+  // a byte of no UTF-8 sequence and a UTF-8 letter (the programs read the
+  // backslash as a separator; the clock's line shows the name as it is).
+  const std::string odd_dir = "c\"\\\t\xe9\xc3\xa9";
+  e2e::Sandbox box;
+  std::filesystem::create_directory(box.path(odd_dir));
+  box.write("system-clock", JULY_NOON_UTC + "\n");
+  e2e::Case run;
+  run.args = {"kronwave-status", "--json"};
+  run.env = {"KRONWAVE=$ROOT/" + odd_dir + "/", "KRONWAVE_SYSTEMD_ROOT=$ROOT/systemd"};
+  run.env_unset = {"KRONWAVE_CLOCK"};
+  std::string json = box.run(run).stdout_text;
+  EXPECT_NE(json.find(box.expand("\"clock\":\"the system clock (the default: no KRONWAVE_CLOCK in "
+                                 "the environment or $ROOT/c\\\"\\\\\\u0009\\u00e9\xc3\xa9/"
+                                 "wavewarden.env)\",")),
+            std::string::npos)
+      << json;
+}
+
+// Line 12 is judged against a zone's winter offset: its lower one, also where the tz database
+// counts summer time as the standard (Dublin) or keeps half hours.
+TEST(WinterOffset, IsTheLowerOffsetOfTheYear) {
+  struct Case {
+    const char* zone;
+    long seconds_east;
+  } cases[] = {
+      {"Europe/Amsterdam", 3600},   {"Europe/Dublin", 0},        {"Asia/Kolkata", 19800},
+      {"America/St_Johns", -12600}, {"Australia/Sydney", 36000}, {"Etc/UTC", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(maker::winter_offset_seconds(c.zone, 2026), c.seconds_east) << c.zone;
+  }
+}
 
 // The event check is the maker's own: the view shows what kronwave-krw
 // --check says of the same file.
