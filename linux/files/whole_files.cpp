@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "linux/process/failure.h"
 #include "linux/files/files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/failure.h"
 
 namespace kw {
 
@@ -43,13 +43,6 @@ bool is_new_file_name(std::string_view name) {
   return is_named_like(name, NEW_FILE_PREFIX, NEW_FILE_DIGITS, HEX_DIGITS) ||
          is_named_like(name, EARLIER_NEW_FILE_PREFIX, EARLIER_NEW_FILE_CHARACTERS,
                        EARLIER_CHARACTERS);
-}
-
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 // The permission bits a new file gets from the process's umask.
@@ -227,6 +220,13 @@ class NewFile {
 };
 
 }  // namespace
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 void replace_file_whole(const std::string& name, std::string_view text, bool flush_to_disk) {
   std::string path = link_target(name);
