@@ -2,7 +2,7 @@
 // raw keys typed into it. The help pages wait for keys, an arrow key does
 // nothing, Ctrl-C prints "^C" and ends, and the terminal is left as it was;
 // with its output going to a pipe instead, the help shows page 1 and ends
-// without waiting.
+// without waiting. A signal while it waits for a key ends it as failed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -67,7 +67,7 @@ class PseudoTerminalRun : public ::testing::Test {
 
   // With `output_to_pipe`, standard output goes to a pipe of the test's own
   // (read by read_pipe) while the keys still come from the terminal.
-  void start_tool(bool output_to_pipe = false) {
+  void start_tool(bool output_to_pipe = false, std::vector<std::string> args = {}) {
     if (output_to_pipe) {
       ASSERT_EQ(::pipe(output_pipe_), 0);
     }
@@ -79,7 +79,9 @@ class PseudoTerminalRun : public ::testing::Test {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char* argv[] = {program.data(), nullptr};
+    std::vector<char*> argv = {program.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     std::string cwd = sandbox_ / "cwd";
 
     child_ = ::fork();
@@ -91,7 +93,7 @@ class PseudoTerminalRun : public ::testing::Test {
       ::dup2(terminal, STDIN_FILENO);
       ::dup2(output_to_pipe ? output_pipe_[1] : terminal, STDOUT_FILENO);
       ::dup2(terminal, STDERR_FILENO);
-      ::execve(program.c_str(), argv, envp.data());
+      ::execve(program.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
     if (output_to_pipe) ::close(output_pipe_[1]);
@@ -134,8 +136,9 @@ class PseudoTerminalRun : public ::testing::Test {
     ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
-  // Waits for the program to end; false when it does not end in time.
-  bool wait_for_end() {
+  // Waits for the program to end; false when it does not end in time or
+  // ends with another status than `expected`.
+  bool wait_for_end(int expected = 0) {
     auto deadline = std::chrono::steady_clock::now() + OUTPUT_WAIT;
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
@@ -143,7 +146,7 @@ class PseudoTerminalRun : public ::testing::Test {
         child_ = -1;
         while (read_some(50)) {
         }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == expected;
       }
       read_some(20);
     }
@@ -205,6 +208,28 @@ TEST_F(PseudoTerminalRun, HelpWithItsOutputElsewhereShowsPageOneAndEndsWithoutAK
   termios after{};
   ASSERT_EQ(::tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(same_settings(before, after));
+}
+
+// A signal while the tool waits for a key ends the run as failed, with the
+// terminal as it was and the clock not set.
+TEST_F(PseudoTerminalRun, ASignalDuringAWaitForAKeyEndsTheRunAsFailed) {
+  constexpr int FAILED = 1;
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave_, &before), 0);
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    output_.clear();
+    start_tool(false, {"/T1", "21:20"});
+    ASSERT_TRUE(wait_for_output("(ENTER) To Start new Time")) << output_;
+    termios waiting{};
+    ASSERT_EQ(::tcgetattr(slave_, &waiting), 0);
+    ASSERT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u) << "keys are read raw";
+    ASSERT_EQ(::kill(child_, signal_number), 0);
+    EXPECT_TRUE(wait_for_end(FAILED)) << "signal " << signal_number;
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+    EXPECT_TRUE(same_settings(before, after)) << "signal " << signal_number;
+    EXPECT_EQ(testing::read_text(sandbox_ / "clock"), "1995-03-26 14:20:05\n");
+  }
 }
 
 }  // namespace
