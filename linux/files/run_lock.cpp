@@ -112,6 +112,10 @@ void LinuxRunLock::take(std::string_view config_dir) {
   std::optional<uid_t> config_owner = owner_of(resolve_file_name(config_path(config_dir)));
   if (!config_owner) return;
   bool must_hold = must_hold_lock(path, *config_owner);
+  // Set once this run has mended the lock file: where the new one is unfit
+  // too, the file system cannot make one private (no owners or modes), and
+  // the lock is held on it as it is.
+  bool mended = false;
   auto deadline = std::chrono::steady_clock::now() + longest_wait_;
   for (;;) {
     if (fd_ < 0) fd_ = open_lock_file(path, *config_owner, must_hold);
@@ -131,7 +135,7 @@ void LinuxRunLock::take(std::string_view config_dir) {
       let_go_of_lock_file();
       continue;
     }
-    if (fit_for_lock(fd_, *config_owner)) return;
+    if (fit_for_lock(fd_, *config_owner) || (must_hold && mended)) return;
     // Unfit, and this run holds its lock: only the holder mends it, and
     // every other run waits for the new one.
     if (!must_hold) {
@@ -141,6 +145,7 @@ void LinuxRunLock::take(std::string_view config_dir) {
     std::optional<std::string> failure =
         failure_in([&] { replace_with_private_file(path, LOCK_FILE_MODE, *config_owner); });
     if (failure) lock_not_made(path, *failure);
+    mended = true;
     let_go_of_lock_file();
   }
 }
