@@ -67,11 +67,12 @@ class PseudoTerminalRun : public ::testing::Test {
 
   // With `output_to_pipe`, standard output goes to a pipe of the test's own
   // (read by read_pipe) while the keys still come from the terminal.
-  void start_tool(bool output_to_pipe = false, std::vector<std::string> args = {}) {
+  void start_tool(bool output_to_pipe = false, std::vector<std::string> args = {},
+                  const std::string& program_name = "kronwave") {
     if (output_to_pipe) {
       ASSERT_EQ(::pipe(output_pipe_), 0);
     }
-    std::string program = KW_BIN_DIR "/kronwave";
+    std::string program = KW_BIN_DIR "/" + program_name;
     std::vector<std::string> environment = {
         "KRONWAVE=" + (sandbox_ / "cfg/"), "KRONWAVE_CLOCK=" + (sandbox_ / "clock"),
         // Never the machine's own system clock.
@@ -210,25 +211,43 @@ TEST_F(PseudoTerminalRun, HelpWithItsOutputElsewhereShowsPageOneAndEndsWithoutAK
   EXPECT_TRUE(same_settings(before, after));
 }
 
-// A signal while the tool waits for a key ends the run as failed, with the
-// terminal as it was and the clock not set.
+// A signal while a program waits for a key (the tool's /T1, the guard's
+// active mode) ends the run as failed, with the terminal as it was and the
+// clock as it stood.
 TEST_F(PseudoTerminalRun, ASignalDuringAWaitForAKeyEndsTheRunAsFailed) {
   constexpr int FAILED = 1;
+  testing::write_text(sandbox_ / "cfg/Kronwave.krw",
+                      testing::read_text(KW_SOURCE_DIR "/example/Kronwave.krw"));
+  struct Run {
+    std::string program;
+    std::vector<std::string> args;
+    std::string waiting;  // shown once the keys are awaited
+  };
+  const Run runs[] = {{"kronwave", {"/T1", "21:20"}, "(ENTER) To Start new Time"},
+                      {"wavewarden", {"-AC"}, "Wavewarden is active now."}};
   termios before{};
   ASSERT_EQ(::tcgetattr(slave_, &before), 0);
-  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
-    output_.clear();
-    start_tool(false, {"/T1", "21:20"});
-    ASSERT_TRUE(wait_for_output("(ENTER) To Start new Time")) << output_;
-    termios waiting{};
-    ASSERT_EQ(::tcgetattr(slave_, &waiting), 0);
-    ASSERT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u) << "keys are read raw";
-    ASSERT_EQ(::kill(child_, signal_number), 0);
-    EXPECT_TRUE(wait_for_end(FAILED)) << "signal " << signal_number;
-    termios after{};
-    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
-    EXPECT_TRUE(same_settings(before, after)) << "signal " << signal_number;
-    EXPECT_EQ(testing::read_text(sandbox_ / "clock"), "1995-03-26 14:20:05\n");
+  for (const Run& run : runs) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(run.program + ", signal " + std::to_string(signal_number));
+      output_.clear();
+      start_tool(false, run.args, run.program);
+      ASSERT_TRUE(wait_for_output(run.waiting)) << output_;
+      termios waiting{};
+      for (int tries = 0; tries < 50; ++tries) {
+        ASSERT_EQ(::tcgetattr(slave_, &waiting), 0);
+        if ((waiting.c_lflag & (ICANON | ECHO)) == 0) break;
+        std::this_thread::sleep_for(10ms);
+      }
+      ASSERT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u) << "keys are read raw";
+      std::string clock = testing::read_text(sandbox_ / "clock");
+      ASSERT_EQ(::kill(child_, signal_number), 0);
+      EXPECT_TRUE(wait_for_end(FAILED));
+      termios after{};
+      ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+      EXPECT_TRUE(same_settings(before, after));
+      EXPECT_EQ(testing::read_text(sandbox_ / "clock"), clock);
+    }
   }
 }
 
