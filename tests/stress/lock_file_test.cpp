@@ -16,7 +16,7 @@
 namespace kw::stress {
 namespace {
 
-constexpr int ROUNDS = 150;
+constexpr int ROUNDS = 300;
 constexpr int RUNS_PER_ROUND = 16;
 constexpr uid_t NOBODY = 65534;
 constexpr mode_t LOCK_FILE_MODE = 0600;
