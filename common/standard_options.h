@@ -12,6 +12,10 @@
 
 namespace kw {
 
+// Whether the program's one argument, exactly as typed, is --help or
+// --version: a run that answers them reads no clock and no file.
+bool is_standard_option(std::string_view sole_argument);
+
 // Answers --help with `print_help` and --version with the program's name and
 // the version of this system; true when the command line was one of them,
 // which is all the run does.

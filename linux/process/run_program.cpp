@@ -6,15 +6,16 @@
 #include <string>
 
 #include "common/error_path.h"
+#include "common/standard_options.h"
 #include "linux/clocks/clock.h"
 #include "linux/clocks/clock_choice.h"
 #include "linux/console/console.h"
-#include "linux/files/files.h"
-#include "linux/process/linux_platform.h"
-#include "linux/files/run_lock.h"
-#include "linux/process/system.h"
 #include "linux/console/terminal.h"
+#include "linux/files/files.h"
+#include "linux/files/run_lock.h"
 #include "linux/files/write_all.h"
+#include "linux/process/linux_platform.h"
+#include "linux/process/system.h"
 
 namespace kw {
 
@@ -43,7 +44,10 @@ void run_with_services(int argc, char** argv, void (*program)(Platform& os)) {
   ignore_broken_pipes();
   TerminalMode keyboard(STDIN_FILENO);
   LinuxSystem system(argc, argv, &keyboard, STDOUT_FILENO);
-  std::unique_ptr<Clock> clock = make_clock(clock_choice(system).c_str());
+  // --help and --version read no clock: no choice of clock keeps them from
+  // answering.
+  std::unique_ptr<Clock> clock =
+      make_clock(is_standard_option(system.sole_argument()) ? "" : clock_choice(system).c_str());
   LinuxFileSystem files;
   LinuxConsole console(keyboard, STDOUT_FILENO);
   LinuxRunLock run_lock;
