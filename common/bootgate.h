@@ -14,7 +14,9 @@ inline constexpr std::string_view BOOTGATE_DISABLE = "Command /c bootgate /dis";
 inline constexpr std::string_view BOOTGATE_ENABLE = "Command /c bootgate /ena";
 
 // The last item of the scratch file, read item by item to its end (empty for
-// an empty file or one of line breaks only).
+// an empty file or one of line breaks only). Output past 64 KiB is damaged
+// data: the read fails (the error path in force), as one of a file that
+// cannot be read.
 std::string last_scratch_item(InputFile& scratch);
 
 }  // namespace kw

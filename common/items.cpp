@@ -1,5 +1,9 @@
 #include "common/items.h"
 
+#include <string>
+
+#include "common/error_path.h"
+
 namespace kw {
 
 namespace {
@@ -12,11 +16,21 @@ bool is_item_end(char c) {
 
 bool ItemReader::take_more() {
   if (file_ == nullptr) return false;
+  if (beyond_bound_) {
+    operation_failed("the file holds more than " + std::to_string(most_bytes_) +
+                     " bytes where its items are read");
+  }
   std::string_view chunk = file_->read_chunk();
   if (chunk.empty()) {
     file_ = nullptr;
     return false;
   }
+  if (chunk.size() > most_bytes_ - taken_) {
+    beyond_bound_ = true;
+    chunk = chunk.substr(0, most_bytes_ - taken_);
+    if (chunk.empty()) return take_more();
+  }
+  taken_ += chunk.size();
   // Bytes already read are dropped, so the buffer holds one item at most.
   buffer_.erase(0, pos_);
   pos_ = 0;

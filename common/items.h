@@ -3,6 +3,7 @@
 // trailing blanks are dropped. A Ctrl-Z ends the file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,11 @@ class ItemReader {
   // Reads a text already in memory.
   explicit ItemReader(std::string_view text) : buffer_(text) {}
   // Reads an open file, taking its bytes only as the items ask for them, so
-  // that a reader that stops early never reads the rest.
-  explicit ItemReader(InputFile& file) : file_(&file) {}
+  // that a reader that stops early never reads the rest. Its first
+  // `most_bytes` bytes at most are read: a file that is longer where the
+  // items need more is damaged data, and the read fails (the error path in
+  // force), so a file without line breaks costs no more than the bound.
+  ItemReader(InputFile& file, std::size_t most_bytes) : file_(&file), most_bytes_(most_bytes) {}
 
   // True when no item is left: nothing but blanks and line breaks before
   // the end of the file (or a Ctrl-Z).
@@ -41,6 +45,11 @@ class ItemReader {
   std::string buffer_;
   std::size_t pos_ = 0;
   InputFile* file_ = nullptr;
+  std::size_t most_bytes_ = 0;
+  // The bytes taken from the file so far, and whether it held more than
+  // the bound allowed to take.
+  std::size_t taken_ = 0;
+  bool beyond_bound_ = false;
 };
 
 }  // namespace kw

@@ -20,11 +20,14 @@ class RunLock {
  public:
   virtual ~RunLock() = default;
   // Waits until this run holds the lock of the lock file beside the
-  // configuration in `config_dir`, creating the file when it is missing. No
-  // user who may not write the configuration can hold the lock. Where no
-  // lock can be made (a directory that cannot be written, a lock file this
-  // user may not use, one that is not a regular file) the run goes on
-  // without it. The wait is bounded: once it is over, the run ends with one
+  // configuration in `config_dir`, creating the file when it is missing. At
+  // any moment at most one run holds it, and no user who may not write the
+  // configuration can. A run of the configuration's owner or of root that
+  // may write in the directory never goes on without it: where none can be
+  // had (anything but a regular file under the name) the run ends with one
+  // line on standard error and a failure. Any other run (a read-only
+  // directory, another user) goes on without it where it may not use the
+  // lock file. The wait is bounded: once it is over, the run ends with one
   // line on standard error and a failure.
   virtual void take(std::string_view config_dir) = 0;
   // Lets another run have the lock until take takes it again.

@@ -15,6 +15,9 @@ namespace {
 constexpr std::string_view COMMENT_MARK = ";";
 constexpr int FIRST_ITEM_LIMIT = 1000;
 constexpr int ITEMS_READ = 10000;
+// The most of the file that its items are read from: room for every item
+// read, a line of about a hundred bytes each; a longer file is damaged data.
+constexpr std::size_t FEST_FILE_MOST_BYTES = 1024 * 1024;
 constexpr std::size_t DATE_AT = 5;
 constexpr std::size_t DATE_WIDTH = 10;
 constexpr std::size_t TYPE_AT = 16;
@@ -82,7 +85,7 @@ void show_fest_events(GuardState& state, std::string_view file_name) {
   // failure while the events are performed: the run has failed then.
   state.error_path = [] { end_program(ExitStatus::failed); };
   if (state.share_mode) file->lock_file();
-  ItemReader reader(*file);
+  ItemReader reader(*file, FEST_FILE_MOST_BYTES);
   std::string today = state.os.clock.clock_date_text();
   std::string date_type = config_value(state.config, LINE_DATE_TYPE);
   int limit = FIRST_ITEM_LIMIT;

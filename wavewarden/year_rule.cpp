@@ -12,6 +12,10 @@ namespace kw::guard {
 
 namespace {
 
+// The most of the event file that the year line is looked for in, as much
+// as a configuration holds; the maker's files hold well under 1 KiB.
+constexpr std::size_t EVENT_FILE_MOST_BYTES = 64 * 1024;
+
 constexpr double MONTH_LIMIT = 13;
 constexpr double DAY_LIMIT = 32;
 constexpr double FIRST_MONTH = 1;
@@ -136,7 +140,7 @@ ChangeDecision southern_due(char clock_type, const YearRule& rule, const SwitchM
 // This year's line where the guard looks for it, or nothing when the search
 // gives up.
 std::optional<std::string> search_year_line(InputFile& file, std::string_view year) {
-  ItemReader reader(file);
+  ItemReader reader(file, EVENT_FILE_MOST_BYTES);
   std::optional<std::string> item = year_line::first_year_item(reader);
   if (!item || first_chars(*item, YEAR_WIDTH) != year) return std::nullopt;
   return item;

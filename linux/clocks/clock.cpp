@@ -10,12 +10,12 @@
 #include "common/error_path.h"
 #include "linux/clocks/adjtime.h"
 #include "linux/clocks/broken_down_time.h"
-#include "linux/files/files.h"
-#include "linux/process/linux_platform.h"
 #include "linux/clocks/local_zone.h"
 #include "linux/clocks/rtc_clock.h"
+#include "linux/files/files.h"
 #include "linux/files/whole_files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -162,6 +162,16 @@ void FileClock::show_instant(const Reading& current, const ClockInstant& wanted)
     next.offset_seconds += static_cast<long long>(wanted_seconds - shown_seconds);
   }
   write_clock_file(path_, next);
+}
+
+bool choice_names_a_clock(std::string_view choice) {
+  constexpr std::string_view SYSTEM_CHOICE = "system";
+  constexpr std::string_view HERE = "./";
+  if (choice.empty() || choice == SYSTEM_CHOICE || choice == RTC_CHOICE) return true;
+  if (choice.starts_with(RTC_DEVICE_PREFIX)) {
+    return choice.substr(RTC_DEVICE_PREFIX.size()).starts_with('/');
+  }
+  return choice.starts_with('/') || choice.starts_with(HERE);
 }
 
 ChosenClock chosen_clock(const char* choice) {

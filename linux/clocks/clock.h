@@ -72,6 +72,12 @@ struct ChosenClock {
 };
 ChosenClock chosen_clock(const char* choice);
 
+// Whether a choice names a clock: empty, "system", "rtc", "rtc:" and an
+// absolute path, or a clock file's absolute path or one starting "./".
+// Anything else (a typo such as "RTC", a comment after the value, a bare
+// name) names none, and no run takes it for a clock file.
+bool choice_names_a_clock(std::string_view choice);
+
 // The clock that KRONWAVE_CLOCK chooses (chosen_clock).
 // The system clock is the file that KRONWAVE_SYSTEM_CLOCK names, where it is
 // set. A clock file that cannot be understood, or an RTC that the system

@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <iterator>
+
+#include "common/error_path.h"
+
 namespace kw {
 
 namespace {
@@ -16,17 +20,31 @@ struct SignalRestore {
 SignalRestore signal_restore;
 
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t ENDING_SIGNAL_COUNT = std::size(ENDING_SIGNALS);
 
+// What each ending signal did before raw mode, put back when it ends.
+struct sigaction actions_before_raw[ENDING_SIGNAL_COUNT];
+
+// A signal that ends the program while keys are read raw: the run did not
+// do what was asked.
 extern "C" void restore_and_end(int) {
   if (signal_restore.active) ::tcsetattr(signal_restore.fd, TCSANOW, &signal_restore.settings);
-  ::_exit(0);
+  ::_exit(static_cast<int>(ExitStatus::failed));
 }
 
 void install_ending_handlers() {
   struct sigaction action {};
   action.sa_handler = restore_and_end;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : ENDING_SIGNALS) ::sigaction(signal_number, &action, nullptr);
+  for (std::size_t i = 0; i < ENDING_SIGNAL_COUNT; ++i) {
+    ::sigaction(ENDING_SIGNALS[i], &action, &actions_before_raw[i]);
+  }
+}
+
+void remove_ending_handlers() {
+  for (std::size_t i = 0; i < ENDING_SIGNAL_COUNT; ++i) {
+    ::sigaction(ENDING_SIGNALS[i], &actions_before_raw[i], nullptr);
+  }
 }
 
 struct termios raw_settings(struct termios settings) {
@@ -55,18 +73,22 @@ void TerminalMode::enter_raw_mode() {
     saved_ = true;
     signal_restore.fd = fd_;
     signal_restore.settings = saved_settings_;
-    install_ending_handlers();
   }
+  install_ending_handlers();
   struct termios raw = raw_settings(saved_settings_);
-  if (::tcsetattr(fd_, TCSANOW, &raw) != 0) return;
+  if (::tcsetattr(fd_, TCSANOW, &raw) != 0) {
+    remove_ending_handlers();
+    return;
+  }
   raw_ = true;
   signal_restore.active = 1;
 }
 
 void TerminalMode::restore() {
   if (!raw_) return;
-  signal_restore.active = 0;
   ::tcsetattr(fd_, TCSANOW, &saved_settings_);
+  signal_restore.active = 0;
+  remove_ending_handlers();
   raw_ = false;
 }
 

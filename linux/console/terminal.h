@@ -19,10 +19,12 @@ class TerminalMode {
   bool is_terminal() const { return is_terminal_; }
   bool is_raw() const { return raw_; }
 
-  // Raw, unechoed, no signal keys, ENTER as 13. Saves the settings and sets
-  // up the signal handlers at the first call.
+  // Raw, unechoed, no signal keys, ENTER as 13. Saves the settings at the
+  // first call. While raw, an ending signal (SIGINT, SIGTERM, SIGHUP,
+  // SIGQUIT) puts them back and ends the program as failed.
   void enter_raw_mode();
-  // Puts the saved settings back (raw mode is entered again on demand).
+  // Puts the saved settings back, and the ending signals' actions as they
+  // were before raw mode (raw mode is entered again on demand).
   void restore();
 
  private:

@@ -44,7 +44,7 @@ bool fit_for_lock(int fd, uid_t config_owner) {
          (info.st_mode & OTHERS_ACCESS) == 0;
 }
 
-// Whether `path` still names the file open as `fd`: a run that replaced the
+// Whether `path` still names the file open as `fd`: a run that mended the
 // lock file meanwhile has made another one the lock.
 bool still_named(int fd, const std::string& path) {
   struct stat opened {};
@@ -53,33 +53,38 @@ bool still_named(int fd, const std::string& path) {
          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-// The lock file, fit for the lock; -1 where no lock can be made. A lock
-// file that others may open, or of another owner than the configuration's,
-// is replaced by a fit one where this user may (the configuration's owner
-// or root); an earlier reader of it holds up no one.
-int open_lock_file(const std::string& path, uid_t config_owner) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, LOCK_FILE_MODE);
-  // A new lock file that root makes belongs to the configuration's owner.
-  if (fd >= 0 && ::geteuid() == ROOT && ::fchown(fd, config_owner, static_cast<gid_t>(-1)) != 0) {
-    // A file system without owners: the lock file stays root's.
+// Whether this run must hold the lock: it may mend the lock file (it is
+// the configuration's owner or root) and may write in the configuration's
+// directory. Any other run can rewrite nothing that the lock keeps whole.
+bool must_hold_lock(const std::string& lock_path, uid_t config_owner) {
+  uid_t user = ::geteuid();
+  return (user == config_owner || user == ROOT) &&
+         ::faccessat(AT_FDCWD, directory_of(lock_path).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+[[noreturn]] void lock_not_made(const std::string& path, const std::string& reason) {
+  throw PlatformError("the run lock " + path + " cannot be taken: " + reason);
+}
+
+// The lock file opened, created where it is missing (the configuration's
+// owner's alone). -1 where it cannot be opened and the run may go on
+// without it; for a run that must hold the lock, PlatformError.
+int open_lock_file(const std::string& path, uid_t config_owner, bool must_hold) {
+  for (;;) {
+    int fd =
+        ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, LOCK_FILE_MODE);
+    // A new lock file that root makes belongs to the configuration's owner.
+    if (fd >= 0 && ::geteuid() == ROOT && ::fchown(fd, config_owner, static_cast<gid_t>(-1)) != 0) {
+      // A file system without owners: the lock file stays root's.
+    }
+    if (fd < 0 && errno == EEXIST) {
+      fd = open_regular_file(path, O_RDONLY | O_NOFOLLOW);
+      // Removed between the two opens: make it again.
+      if (fd < 0 && errno == ENOENT) continue;
+    }
+    if (fd >= 0 || !must_hold) return fd;
+    lock_not_made(path, failure_reason(errno));
   }
-  if (fd < 0 && errno == EEXIST) fd = open_regular_file(path, O_RDWR | O_NOFOLLOW);
-  if (fd < 0) return -1;
-  if (fit_for_lock(fd, config_owner)) return fd;
-  bool may_replace = ::geteuid() == config_owner || ::geteuid() == ROOT;
-  bool replaced = false;
-  if (may_replace && still_named(fd, path)) {
-    ignore_failure([&] {
-      replace_with_private_file(path, LOCK_FILE_MODE, config_owner);
-      replaced = true;
-    });
-  }
-  ::close(fd);
-  if (!replaced) return -1;
-  fd = open_regular_file(path, O_RDWR | O_NOFOLLOW);
-  if (fd >= 0 && fit_for_lock(fd, config_owner)) return fd;
-  if (fd >= 0) ::close(fd);
-  return -1;
 }
 
 // Takes the lock of `fd`, trying until `deadline`; false when another run
@@ -106,18 +111,48 @@ void LinuxRunLock::take(std::string_view config_dir) {
   // With no configuration there is nothing to keep from interleaving.
   std::optional<uid_t> config_owner = owner_of(resolve_file_name(config_path(config_dir)));
   if (!config_owner) return;
+  bool must_hold = must_hold_lock(path, *config_owner);
+  // Set once this run has mended the lock file: where the new one is unfit
+  // too, the file system cannot make one private (no owners or modes), and
+  // the lock is held on it as it is.
+  bool mended = false;
   auto deadline = std::chrono::steady_clock::now() + longest_wait_;
   for (;;) {
-    // A lock that cannot be made lets the run go on without it.
-    if (fd_ < 0) fd_ = open_lock_file(path, *config_owner);
+    if (fd_ < 0) fd_ = open_lock_file(path, *config_owner, must_hold);
     if (fd_ < 0) return;
+    // A run that may not mend an unfit lock file neither waits for it nor
+    // holds it: it goes on without the lock.
+    if (!must_hold && !fit_for_lock(fd_, *config_owner)) {
+      let_go_of_lock_file();
+      return;
+    }
     if (!lock_by(fd_, deadline)) {
       throw PlatformError("the run lock " + path + " is held by another run: gave up waiting");
     }
-    if (still_named(fd_, path)) return;
-    ::close(fd_);
-    fd_ = -1;
+    // The lock is the file that the name gives; another run mended it
+    // meanwhile, or it was made unfit and mended while this run waited.
+    if (!still_named(fd_, path)) {
+      let_go_of_lock_file();
+      continue;
+    }
+    if (fit_for_lock(fd_, *config_owner) || (must_hold && mended)) return;
+    // Unfit, and this run holds its lock: only the holder mends it, and
+    // every other run waits for the new one.
+    if (!must_hold) {
+      let_go_of_lock_file();
+      return;
+    }
+    std::optional<std::string> failure =
+        failure_in([&] { replace_with_private_file(path, LOCK_FILE_MODE, *config_owner); });
+    if (failure) lock_not_made(path, *failure);
+    mended = true;
+    let_go_of_lock_file();
   }
+}
+
+void LinuxRunLock::let_go_of_lock_file() {
+  ::close(fd_);
+  fd_ = -1;
 }
 
 void LinuxRunLock::release() {

@@ -45,13 +45,6 @@ bool is_new_file_name(std::string_view name) {
                        EARLIER_CHARACTERS);
 }
 
-std::string directory_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The permission bits a new file gets from the process's umask.
 mode_t new_file_mode() {
   mode_t mask = ::umask(0);
@@ -232,6 +225,13 @@ class NewFile {
 };
 
 }  // namespace
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 void replace_file_whole(const std::string& name, std::string_view text, bool flush_to_disk) {
   std::string path = link_target(name);

@@ -11,6 +11,9 @@
 
 namespace kw {
 
+// The directory of the file at `path`: "." for a bare name.
+std::string directory_of(const std::string& path);
+
 // Replaces the file at `path` (already resolved; a symbolic link is
 // followed, so the link stays) with `text`, keeping its permission bits and,
 // where this user may give them, its owner and group.

@@ -1,20 +1,25 @@
 #include "linux/process/system.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "common/error_path.h"
 #include "common/text.h"
-#include "linux/process/command_line.h"
 #include "linux/files/file_names.h"
 #include "linux/files/files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/command_line.h"
 
 extern char** environ;
 
@@ -54,6 +59,45 @@ void wait_for(pid_t child) {
   }
 }
 
+// "20 seconds", or "200 ms" for less than a whole number of seconds.
+std::string duration_text(std::chrono::milliseconds duration) {
+  constexpr long long MS_PER_SECOND = 1000;
+  long long ms = duration.count();
+  return ms % MS_PER_SECOND == 0 ? std::to_string(ms / MS_PER_SECOND) + " seconds"
+                                 : std::to_string(ms) + " ms";
+}
+
+// Waits for `child` until `longest` has passed; false when it still runs
+// then. It is watched through a descriptor that turns readable at its end,
+// where the kernel offers one, else looked at every few milliseconds.
+bool waited_for(pid_t child, std::chrono::milliseconds longest) {
+  constexpr auto LOOK_AGAIN = std::chrono::milliseconds(5);
+  auto deadline = std::chrono::steady_clock::now() + longest;
+  int end_signal = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  bool ended = false;
+  for (;;) {
+    int status = 0;
+    pid_t got = ::waitpid(child, &status, WNOHANG);
+    if (got == child || (got < 0 && errno != EINTR)) {
+      ended = true;
+      break;
+    }
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (end_signal >= 0) {
+      struct pollfd end {
+        end_signal, POLLIN, 0
+      };
+      (void)::poll(&end, 1, static_cast<int>(left.count()));
+    } else {
+      std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(LOOK_AGAIN)));
+    }
+  }
+  if (end_signal >= 0) ::close(end_signal);
+  return ended;
+}
+
 }  // namespace
 
 std::string command_tail_of(int argc, char** argv) {
@@ -67,11 +111,13 @@ std::string command_tail_of(int argc, char** argv) {
                                           : std::string_view(joined).substr(first));
 }
 
-LinuxSystem::LinuxSystem(int argc, char** argv, TerminalMode* keyboard, int output_fd)
+LinuxSystem::LinuxSystem(int argc, char** argv, TerminalMode* keyboard, int output_fd,
+                         std::chrono::milliseconds longest_scratch_run)
     : tail_(command_tail_of(argc, argv)),
       sole_argument_(argc == 2 ? argv[1] : ""),
       keyboard_(keyboard),
-      output_fd_(output_fd) {}
+      output_fd_(output_fd),
+      longest_scratch_run_(longest_scratch_run) {}
 
 std::string LinuxSystem::environment_entry(int n) {
   if (n < 1 || environ == nullptr) return "";
@@ -107,7 +153,7 @@ std::unique_ptr<InputFile> LinuxSystem::run_command_into_scratch_file(std::strin
   // created, emptied or deleted for it.
   int fd = ::memfd_create("scratch", MFD_CLOEXEC);
   if (fd < 0) fail_operation("cannot create", SCRATCH_FILE_LABEL, errno);
-  run_with_output(std::string(without_interpreter_prefixes(line)), fd);
+  run_with_output(std::string(without_interpreter_prefixes(line)), fd, longest_scratch_run_);
   return std::make_unique<LinuxInputFile>(fd, SCRATCH_FILE_LABEL);
 }
 
@@ -127,12 +173,13 @@ void LinuxSystem::run_into_test_file(std::string_view command) {
   ::close(fd);
 }
 
-void LinuxSystem::run_with_output(const std::string& line, int output_fd) {
+void LinuxSystem::run_with_output(const std::string& line, int output_fd,
+                                  std::optional<std::chrono::milliseconds> longest_run) {
   // A failure of the command's start goes to the handler in force with the
   // file still open; it closes with the process, or with this guard when the
   // failure comes back to a step that goes on.
   std::unique_ptr<int, void (*)(int*)> open_file(&output_fd, [](int* open) { ::close(*open); });
-  run_shell(line, output_fd);
+  run_shell(line, output_fd, longest_run);
   open_file.release();
 }
 
@@ -145,7 +192,8 @@ void LinuxSystem::show_file(std::string_view name) {
   }
 }
 
-void LinuxSystem::run_shell(const std::string& line, int output_fd) {
+void LinuxSystem::run_shell(const std::string& line, int output_fd,
+                            std::optional<std::chrono::milliseconds> longest_run) {
   // A pipe that closes at the exec tells a shell that did not start.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) operation_failed("cannot start the shell");
@@ -171,6 +219,13 @@ void LinuxSystem::run_shell(const std::string& line, int output_fd) {
   while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
   ::close(report[0]);
+  if (longest_run && !waited_for(child, *longest_run)) {
+    ::kill(child, SIGKILL);
+    wait_for(child);
+    fail_operation_because(
+        "cannot run", "\"" + line + "\"",
+        "it did not end within " + duration_text(*longest_run) + " and was ended");
+  }
   wait_for(child);
   if (got > 0) operation_failed(std::string("cannot start the shell: ") + std::strerror(error));
 }

@@ -91,6 +91,8 @@ class FakeSystem : public System {
     return scratch_.open_for_reading(SCRATCH);
   }
   std::string scratch_output;
+  // The bytes of the commands' output that the run has read.
+  std::size_t scratch_bytes_read() const { return scratch_.bytes_read; }
 
  private:
   static constexpr const char* SCRATCH = "scratch";

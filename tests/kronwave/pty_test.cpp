@@ -2,7 +2,7 @@
 // raw keys typed into it. The help pages wait for keys, an arrow key does
 // nothing, Ctrl-C prints "^C" and ends, and the terminal is left as it was;
 // with its output going to a pipe instead, the help shows page 1 and ends
-// without waiting.
+// without waiting. A signal while it waits for a key ends it as failed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -67,11 +67,12 @@ class PseudoTerminalRun : public ::testing::Test {
 
   // With `output_to_pipe`, standard output goes to a pipe of the test's own
   // (read by read_pipe) while the keys still come from the terminal.
-  void start_tool(bool output_to_pipe = false) {
+  void start_tool(bool output_to_pipe = false, std::vector<std::string> args = {},
+                  const std::string& program_name = "kronwave") {
     if (output_to_pipe) {
       ASSERT_EQ(::pipe(output_pipe_), 0);
     }
-    std::string program = KW_BIN_DIR "/kronwave";
+    std::string program = KW_BIN_DIR "/" + program_name;
     std::vector<std::string> environment = {
         "KRONWAVE=" + (sandbox_ / "cfg/"), "KRONWAVE_CLOCK=" + (sandbox_ / "clock"),
         // Never the machine's own system clock.
@@ -79,7 +80,9 @@ class PseudoTerminalRun : public ::testing::Test {
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char* argv[] = {program.data(), nullptr};
+    std::vector<char*> argv = {program.data()};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     std::string cwd = sandbox_ / "cwd";
 
     child_ = ::fork();
@@ -91,7 +94,7 @@ class PseudoTerminalRun : public ::testing::Test {
       ::dup2(terminal, STDIN_FILENO);
       ::dup2(output_to_pipe ? output_pipe_[1] : terminal, STDOUT_FILENO);
       ::dup2(terminal, STDERR_FILENO);
-      ::execve(program.c_str(), argv, envp.data());
+      ::execve(program.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
     if (output_to_pipe) ::close(output_pipe_[1]);
@@ -134,8 +137,9 @@ class PseudoTerminalRun : public ::testing::Test {
     ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
-  // Waits for the program to end; false when it does not end in time.
-  bool wait_for_end() {
+  // Waits for the program to end; false when it does not end in time or
+  // ends with another status than `expected`.
+  bool wait_for_end(int expected = 0) {
     auto deadline = std::chrono::steady_clock::now() + OUTPUT_WAIT;
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
@@ -143,7 +147,7 @@ class PseudoTerminalRun : public ::testing::Test {
         child_ = -1;
         while (read_some(50)) {
         }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == expected;
       }
       read_some(20);
     }
@@ -205,6 +209,46 @@ TEST_F(PseudoTerminalRun, HelpWithItsOutputElsewhereShowsPageOneAndEndsWithoutAK
   termios after{};
   ASSERT_EQ(::tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(same_settings(before, after));
+}
+
+// A signal while a program waits for a key (the tool's /T1, the guard's
+// active mode) ends the run as failed, with the terminal as it was and the
+// clock as it stood.
+TEST_F(PseudoTerminalRun, ASignalDuringAWaitForAKeyEndsTheRunAsFailed) {
+  constexpr int FAILED = 1;
+  testing::write_text(sandbox_ / "cfg/Kronwave.krw",
+                      testing::read_text(KW_SOURCE_DIR "/example/Kronwave.krw"));
+  struct Run {
+    std::string program;
+    std::vector<std::string> args;
+    std::string waiting;  // shown once the keys are awaited
+  };
+  const Run runs[] = {{"kronwave", {"/T1", "21:20"}, "(ENTER) To Start new Time"},
+                      {"wavewarden", {"-AC"}, "Wavewarden is active now."}};
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave_, &before), 0);
+  for (const Run& run : runs) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(run.program + ", signal " + std::to_string(signal_number));
+      output_.clear();
+      start_tool(false, run.args, run.program);
+      ASSERT_TRUE(wait_for_output(run.waiting)) << output_;
+      termios waiting{};
+      for (int tries = 0; tries < 50; ++tries) {
+        ASSERT_EQ(::tcgetattr(slave_, &waiting), 0);
+        if ((waiting.c_lflag & (ICANON | ECHO)) == 0) break;
+        std::this_thread::sleep_for(10ms);
+      }
+      ASSERT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u) << "keys are read raw";
+      std::string clock = testing::read_text(sandbox_ / "clock");
+      ASSERT_EQ(::kill(child_, signal_number), 0);
+      EXPECT_TRUE(wait_for_end(FAILED));
+      termios after{};
+      ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+      EXPECT_TRUE(same_settings(before, after));
+      EXPECT_EQ(testing::read_text(sandbox_ / "clock"), clock);
+    }
+  }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "common/error_path.h"
-#include "linux/process/command_line.h"
 #include "linux/files/files.h"
+#include "linux/process/command_line.h"
 #include "linux/process/system.h"
 #include "tests/linux/temp_dir.h"
 
@@ -160,6 +160,30 @@ TEST_F(RunCommandTest, ScratchOutputNamesNoFile) {
   EXPECT_EQ(read_text(dir / "test"), own);
   output.reset();
   EXPECT_EQ(read_text(dir / "test"), own);
+}
+
+// The boot program's run is bounded: one that does not end is killed and
+// its run fails with the reason; one within the bound is waited for.
+TEST_F(RunCommandTest, ABootProgramThatDoesNotEndIsEndedAndFails) {
+  constexpr std::chrono::milliseconds SHORT_RUN{300};
+  LinuxSystem bounded{0, nullptr, nullptr, output_fd, SHORT_RUN};
+  std::string marker = dir / "ran-on";
+  EXPECT_TRUE(testing::ends_in_time([&bounded, &marker] {
+    int saved_error = ::dup(STDERR_FILENO);
+    int reasons = ::open("reasons", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(reasons, STDERR_FILENO);
+    std::optional<std::string> failure = failure_in([&bounded, &marker] {
+      (void)bounded.run_command_into_scratch_file("Command /c exec sleep 30; touch " + marker);
+    });
+    ::dup2(saved_error, STDERR_FILENO);
+    ::_exit(failure ? 0 : 1);
+  }));
+  EXPECT_EQ(read_text(dir / "reasons"), "linux_tests: cannot run \"exec sleep 30; touch " + marker +
+                                            "\": it did not end within 300 ms and was ended\n");
+  EXPECT_FALSE(exists(marker));
+  std::unique_ptr<InputFile> output =
+      bounded.run_command_into_scratch_file("Command /c sleep 0.1; echo done");
+  EXPECT_EQ(read_at_most(*output, 100), "done\n");
 }
 
 // A loop that flips ./test between absent and a symbolic link to a file

@@ -1,6 +1,8 @@
 // The run lock on Linux: an exclusive flock of the lock file that a second
 // run waits for, a bounded while; a lock file that only the configuration's
-// owner may open; and no lock at all where none can be made.
+// owner may open, mended only by the run that holds its lock; a run of that
+// owner never without it, another user's run without it where it may not
+// open the lock file.
 #include "linux/files/run_lock.h"
 
 #include <fcntl.h>
@@ -143,7 +145,10 @@ TEST(LinuxRunLock, AWaitForTheRunLockEndsAndSaysSo) {
   stop(other);
 }
 
-TEST(LinuxRunLock, GoesOnWithoutALockWhereNoneCanBeMade) {
+// Where the configuration's owner (or root) can have no lock, the run ends
+// with the lock file's name and the reason; with no configuration there is
+// nothing to keep from interleaving.
+TEST(LinuxRunLock, ARunThatMayWriteTheConfigurationNeverGoesOnWithoutIt) {
   TempDir dir;
   std::string target = dir / "elsewhere";
   write_text(target, "keep");
@@ -151,19 +156,25 @@ TEST(LinuxRunLock, GoesOnWithoutALockWhereNoneCanBeMade) {
   ASSERT_EQ(::symlink(target.c_str(), configs[0].lock.c_str()), 0);
   ASSERT_EQ(::mkfifo(configs[1].lock.c_str(), 0600), 0);
   ASSERT_EQ(::mkdir(configs[2].lock.c_str(), 0700), 0);
-  std::vector<std::string> config_dirs = {dir / "missing/"};
-  for (const ConfigDir& config : configs) config_dirs.push_back(config.path);
-  // A directory without a configuration: nothing to keep from interleaving.
+  for (const ConfigDir& config : configs) {
+    LinuxRunLock lock;
+    try {
+      lock.take(config.path);
+      ADD_FAILURE() << config.lock << " taken";
+    } catch (const PlatformError& error) {
+      EXPECT_NE(std::string(error.what()).find(config.lock), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(testing::read_text(target), "keep");
+  EXPECT_TRUE(lock_free(target));
+
   ASSERT_EQ(::mkdir((dir / "empty").c_str(), 0700), 0);
-  config_dirs.push_back(dir / "empty/");
-  for (const std::string& config_dir : config_dirs) {
+  for (const std::string& config_dir : {dir / "missing/", dir / "empty/"}) {
     LinuxRunLock lock;
     lock.take(config_dir);  // returns at once
     lock.release();
     lock.take(config_dir);
   }
-  EXPECT_EQ(testing::read_text(target), "keep");
-  EXPECT_TRUE(lock_free(target));
   EXPECT_FALSE(testing::exists(dir / "empty/Kronwave.lck"));
 }
 
@@ -175,32 +186,116 @@ TEST(LinuxRunLock, ANewLockFileIsItsOwnersAloneWhateverTheUmask) {
   EXPECT_EQ(mode_of(config.lock), 0600u);
 }
 
-// A lock file that others may read, as earlier versions made it: a reader
-// holding its lock holds up no run, and the lock file is made private.
-TEST(LinuxRunLock, AReaderOfALockFileOpenToOthersCannotHoldUpARun) {
+ino_t inode_of(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A child that takes the run lock of `config` and holds it until it is
+// stopped; -1 when it could not.
+pid_t hold_run_lock_in_child(const ConfigDir& config) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    LinuxRunLock lock(SHORT_WAIT);
+    lock.take(config.path);
+    (void)!::write(ready[1], "L", 1);
+    ::pause();
+    _exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  bool held = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  if (!held) ::waitpid(child, nullptr, 0);
+  return held ? child : -1;
+}
+
+// In a child: the lock of `config` is not had while another run holds it;
+// the wait gives up.
+bool not_taken(const ConfigDir& config) {
+  return testing::ends_in_time([&config] {
+    LinuxRunLock lock(SHORT_WAIT);
+    try {
+      lock.take(config.path);
+    } catch (const PlatformError&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  });
+}
+
+// A lock file that is unfit for the lock (open to others, as earlier
+// versions made it, or another user's) is mended by the run that holds its
+// lock, and by no other: a run that finds its lock held waits.
+TEST(LinuxRunLock, AnUnfitLockFileIsMendedOnlyByTheRunThatHoldsItsLock) {
+  struct Unfit {
+    mode_t mode;
+    uid_t owner;
+  };
+  std::vector<Unfit> unfit = {{0644, 0}, {0606, 0}};
+  if (::geteuid() == 0) unfit.push_back({0600, NOBODY});
+  for (const Unfit& lock_file : unfit) {
+    ConfigDir config;
+    write_text(config.lock, "");
+    ASSERT_EQ(::chmod(config.lock.c_str(), lock_file.mode), 0);
+    if (lock_file.owner != 0) {
+      ASSERT_EQ(::chown(config.lock.c_str(), lock_file.owner, 0), 0);
+    }
+    ino_t unfit_inode = inode_of(config.lock);
+    pid_t other = hold_lock_in_child(config.lock, O_RDONLY);
+    ASSERT_GT(other, 0);
+    EXPECT_TRUE(not_taken(config));
+    EXPECT_EQ(inode_of(config.lock), unfit_inode) << "replaced while another held its lock";
+    stop(other);
+    EXPECT_TRUE(taken_at_once(config));
+    EXPECT_EQ(mode_of(config.lock), 0600u);
+    EXPECT_NE(inode_of(config.lock), unfit_inode);
+  }
+}
+
+// A chmod of the lock file while a run holds it: a second run waits for the
+// first (it does not make and lock a new file meanwhile), then mends it.
+TEST(LinuxRunLock, ALockFileMadeUnfitWhileHeldIsHeldByOneRunAlone) {
   ConfigDir config;
-  write_text(config.lock, "");
+  pid_t first = hold_run_lock_in_child(config);
+  ASSERT_GT(first, 0);
+  ino_t held_inode = inode_of(config.lock);
   ASSERT_EQ(::chmod(config.lock.c_str(), 0644), 0);
-  pid_t reader = hold_lock_in_child(config.lock, O_RDONLY);
-  ASSERT_GT(reader, 0);
+  EXPECT_TRUE(not_taken(config));
+  EXPECT_EQ(inode_of(config.lock), held_inode);
+  EXPECT_FALSE(lock_free(config.lock));
+  stop(first);
   EXPECT_TRUE(taken_at_once(config));
   EXPECT_EQ(mode_of(config.lock), 0600u);
-  stop(reader);
+}
+
+// A run that waited on a lock file which another run mended meanwhile takes
+// the lock of the new one, where the other run waits for it.
+TEST(LinuxRunLock, ARunWhoseLockFileWasMendedMeanwhileTakesTheNewOne) {
+  ConfigDir config;
+  LinuxRunLock first(SHORT_WAIT);
+  first.take(config.path);
+  first.release();
+  ASSERT_EQ(::chmod(config.lock.c_str(), 0644), 0);
+  pid_t second = hold_run_lock_in_child(config);  // mends it and holds the new one
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(mode_of(config.lock), 0600u);
+  EXPECT_TRUE(not_taken(config));
+  try {
+    first.take(config.path);
+    ADD_FAILURE() << "taken while the second run holds the new lock file";
+  } catch (const PlatformError&) {
+  }
+  stop(second);
+  first.take(config.path);
+  EXPECT_FALSE(lock_free(config.lock));
 }
 
 // Run as root, the checks that need a second user.
 TEST(LinuxRunLock, NoUserWhoMayNotWriteTheConfigurationCanHoldTheLock) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
-  // A lock file that belongs to another user than the configuration's owner.
-  ConfigDir config;
-  write_text(config.lock, "");
-  ASSERT_EQ(::chmod(config.lock.c_str(), 0600), 0);
-  ASSERT_EQ(::chown(config.lock.c_str(), NOBODY, NOBODY), 0);
-  pid_t other = hold_lock_in_child(config.lock, O_RDWR, NOBODY);
-  ASSERT_GT(other, 0);
-  EXPECT_TRUE(taken_at_once(config));
-  stop(other);
-
   // A lock file that root makes for another user's configuration is that
   // user's, and that user's runs take it.
   ConfigDir users;

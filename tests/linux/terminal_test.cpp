@@ -139,10 +139,41 @@ TEST_F(PseudoTerminalTest, KeysAreDecodedInRawModeAndSettingsRestoredAtTheEnd) {
   expect_settings_restored();
 }
 
-TEST_F(PseudoTerminalTest, EndingSignalRestoresSettings) {
+TEST_F(PseudoTerminalTest, AnEndingSignalWhileRawRestoresSettingsAndEndsAsFailed) {
+  constexpr int FAILED = 1;
   start_child(1);
   ASSERT_EQ(::kill(child, SIGTERM), 0);
-  EXPECT_EQ(exit_status_of_child(), 0);
+  EXPECT_EQ(exit_status_of_child(), FAILED);
+  expect_settings_restored();
+}
+
+// Once raw mode has ended, an ending signal does what it did before it: the
+// default action here, SIG_IGN where the program was started ignoring it.
+TEST_F(PseudoTerminalTest, AfterRawModeTheSignalsActAsBefore) {
+  child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGHUP, &ignore, nullptr);
+    int terminal = ::open(slave_name.c_str(), O_RDWR);
+    TerminalMode keyboard(terminal);
+    keyboard.enter_raw_mode();
+    keyboard.restore();
+    ::raise(SIGHUP);  // ignored as before
+    send_report(std::string(1, ready_mark));
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(reports[1]);
+  reports[1] = -1;
+  ASSERT_EQ(next_report(), std::string(1, ready_mark));
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  child = -1;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
   expect_settings_restored();
 }
 

@@ -602,20 +602,36 @@ TEST(StatusEventCheck, SaysWhatTheMakersCheckSays) {
 }
 
 // Without the system clock or the choice of clock there is no view: one
-// line on standard error.
+// line on standard error. A wavewarden.env that the programs refuse ends
+// them with the same line.
 TEST(StatusCannotBeShown, SaysWhyOnStandardError) {
+  constexpr std::size_t ENVIRONMENT_FILE_BOUND = 64 * 1024;
   struct Unreadable {
     std::string name;
     std::string system_clock;  // the system clock file's text
     bool environment_file_is_a_directory;
-    std::string err;
+    std::string environment_file;  // its text, where not empty
+    std::string err;               // without the program's name
+    bool programs_refuse_too;
   };
+  const std::string choice_refused =
+      " names no clock: choose system, rtc, rtc: and the RTC's "
+      "absolute path, or a clock file's absolute path or one "
+      "starting ./\n";
   const std::vector<Unreadable> cases = {
-      {"system clock", "soon\n", false,
-       "kronwave-status: the system clock file $ROOT/system-clock cannot be understood: its first "
-       "line must be \"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"\n"},
-      {"wavewarden.env", JULY_NOON_UTC + "\n", true,
-       "kronwave-status: cannot open $ROOT/cfg/wavewarden.env: not a regular file\n"},
+      {"system clock", "soon\n", false, "",
+       "the system clock file $ROOT/system-clock cannot be understood: its first "
+       "line must be \"YYYY-MM-DD HH:MM:SS[.hh]\", \"+N\" or \"-N\"\n",
+       false},
+      {"wavewarden.env", JULY_NOON_UTC + "\n", true, "",
+       "cannot open $ROOT/cfg/wavewarden.env: not a regular file\n", true},
+      // systemd reads it all; a choice past the bound would be read by one
+      // side only.
+      {"wavewarden.env past its bound", JULY_NOON_UTC + "\n", false,
+       std::string(ENVIRONMENT_FILE_BOUND, '#') + "\nKRONWAVE_CLOCK=rtc\n",
+       "$ROOT/cfg/wavewarden.env is refused: longer than 64 KiB\n", true},
+      {"a typo in the choice", JULY_NOON_UTC + "\n", false, "KRONWAVE_CLOCK=RTC\n",
+       "KRONWAVE_CLOCK=RTC in $ROOT/cfg/wavewarden.env" + choice_refused, true},
   };
   for (const Unreadable& c : cases) {
     e2e::Sandbox box;
@@ -623,6 +639,7 @@ TEST(StatusCannotBeShown, SaysWhyOnStandardError) {
     if (c.environment_file_is_a_directory) {
       std::filesystem::create_directory(box.path("cfg/wavewarden.env"));
     }
+    if (!c.environment_file.empty()) box.write("cfg/wavewarden.env", c.environment_file);
     e2e::Case run;
     run.args = {"kronwave-status"};
     run.env = {"KRONWAVE_SYSTEM_CLOCK=$ROOT/system-clock", "KRONWAVE_ADJTIME=$ROOT/adjtime"};
@@ -630,7 +647,18 @@ TEST(StatusCannotBeShown, SaysWhyOnStandardError) {
     e2e::RunResult result = box.run(run);
     EXPECT_EQ(WEXITSTATUS(result.wait_status), 1) << c.name;
     EXPECT_EQ(result.stdout_text, "") << c.name;
-    EXPECT_EQ(result.stderr_text, box.expand(c.err)) << c.name;
+    EXPECT_EQ(result.stderr_text, box.expand("kronwave-status: " + c.err)) << c.name;
+    if (!c.programs_refuse_too) continue;
+    for (const char* program : {"kronwave", "wavewarden"}) {
+      run.args = {program, "-A"};
+      if (std::string(program) == "kronwave") run.args = {program, "/H", "15"};
+      result = box.run(run);
+      EXPECT_EQ(WEXITSTATUS(result.wait_status), 1) << c.name << ", " << program;
+      EXPECT_EQ(result.stdout_text, "") << c.name << ", " << program;
+      EXPECT_EQ(result.stderr_text, box.expand(std::string(program) + ": " + c.err))
+          << c.name << ", " << program;
+    }
+    EXPECT_EQ(box.read("system-clock").value_or(""), c.system_clock) << c.name;
   }
 }
 

@@ -65,7 +65,7 @@ std::vector<std::string> items_in_chunks(std::string_view text, std::size_t chun
   files.files["f"] = std::string(text);
   files.chunk_size = chunk_size;
   std::unique_ptr<InputFile> file = files.open_for_reading("f");
-  ItemReader reader(*file);
+  ItemReader reader(*file, text.size());
   std::vector<std::string> items;
   while (!reader.at_end()) {
     std::optional<std::string> item = reader.next_item();
@@ -115,9 +115,51 @@ TEST(ItemReader, ReadsOnlyAsFarAsTheItemsTaken) {
   for (int i = 0; i < 1'000'000; ++i) lines += "1995,3,26,9,24,2,3\r\n";
   files.files["events"] = lines;
   std::unique_ptr<InputFile> file = files.open_for_reading("events");
-  ItemReader reader(*file);
+  ItemReader reader(*file, lines.size());
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(reader.next_item().has_value());
   EXPECT_LE(files.bytes_read, files.chunk_size);
+}
+
+// A file read up to a bound: items the bound holds are read as ever, in
+// any chunks; where the items need a byte past it, the read fails having
+// taken no more than the bound and one chunk.
+TEST(ItemReader, AFileIsReadUpToItsBoundAndIsDamagedPastIt) {
+  constexpr std::size_t BOUND = 16;
+  struct Case {
+    std::string text;
+    std::vector<std::string> items;  // what is read before the end or the failure
+    bool damaged;
+  } cases[] = {
+      {"0123456789abcdef", {"0123456789abcdef"}, false},
+      {"0123456789abcde\n", {"0123456789abcde"}, false},
+      {"0123456789abcdef\n", {}, true},
+      {"0123456789abcdefg", {}, true},
+      {"0123,56789abcdefg", {"0123"}, true},
+      {std::string(BOUND, '\n') + "x", {}, true},
+      {std::string(BOUND, '\0') + "\n", {}, true},
+      // Only what the items need counts: a Ctrl-Z ends the file.
+      {"0123456789abcde\x1a" + std::string(100, 'x'), {"0123456789abcde"}, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk_size : {1, 3, 7, 16, 4096}) {
+      SCOPED_TRACE(c.text + " in chunks of " + std::to_string(chunk_size));
+      testing::MemoryFileSystem files;
+      files.files["f"] = c.text;
+      files.chunk_size = chunk_size;
+      std::unique_ptr<InputFile> file = files.open_for_reading("f");
+      ItemReader reader(*file, BOUND);
+      std::vector<std::string> items;
+      bool damaged = false;
+      try {
+        while (std::optional<std::string> item = reader.next_item()) items.push_back(*item);
+      } catch (const OperationFailed&) {
+        damaged = true;
+      }
+      EXPECT_EQ(items, c.items);
+      EXPECT_EQ(damaged, c.damaged);
+      EXPECT_LE(files.bytes_read, BOUND + chunk_size);
+    }
+  }
 }
 
 TEST(ConfigReader, AFileReadInChunksGivesTheLinesOfItsWholeText) {
