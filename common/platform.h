@@ -61,12 +61,13 @@ class SystemClockBeside {
  public:
   virtual ~SystemClockBeside() = default;
   // When the system clock is reported as synchronised and the clock's
-  // fields stand at the other type's offset from it, within 2 seconds:
+  // fields stand at the other type's offset from it, within the drift
+  // of an RTC (common/rtc_offset.h):
   // someone else moved the clock, and its fields carry that type. Nothing
   // otherwise. No clock is moved.
   virtual std::optional<ClockType> type_moved_elsewhere(ClockType recorded) = 0;
   // When the system clock is not reported as synchronised and stands one
-  // hour, within 2 seconds, off the UTC that the clock's fields stand for
+  // hour, within the same drift, off the UTC that the clock's fields stand for
   // under `recorded`: steps it that hour; true when it did.
   virtual bool step_stale_system_clock(ClockType recorded) = 0;
   // Tells the system which offset the clock's fields carry now.

@@ -1,5 +1,4 @@
-#include <cstdlib>
-
+#include "common/rtc_offset.h"
 #include "common/text.h"
 #include "status/labels.h"
 #include "status/steps.h"
@@ -9,8 +8,6 @@ namespace kw::status {
 
 namespace {
 
-// RTC fields minus UTC agree with an offset this closely.
-constexpr long long AGREEMENT_SECONDS = 2;
 constexpr char SUMMER = 'S';
 constexpr char WINTER = 'W';
 constexpr std::string_view CORRECTS_LINE_1 =
@@ -18,62 +15,58 @@ constexpr std::string_view CORRECTS_LINE_1 =
 constexpr std::string_view SET_RTC_TO_CIVIL_TIME =
     "set the RTC to civil time (hwclock --systohc, once the system clock is right)";
 
-bool agrees(long long measured, long offset) {
-  return std::llabs(measured - offset) <= AGREEMENT_SECONDS;
+char letter_of(ClockType type) {
+  return type == ClockType::summer ? SUMMER : WINTER;
 }
 
-std::string time_name(char type) {
-  return type == SUMMER ? "summer time" : "winter time";
+std::string time_name(ClockType type) {
+  return type == ClockType::summer ? "summer time" : "winter time";
 }
 
-std::string type_text(char type) {
-  return std::string(1, type) + " (" + time_name(type) + ")";
+std::string type_text(ClockType type) {
+  return std::string(1, letter_of(type)) + " (" + time_name(type) + ")";
 }
 
-char other_type(char type) {
-  return type == SUMMER ? WINTER : SUMMER;
-}
-
-long offset_of(const ZoneOffsets& offsets, char type) {
-  return type == SUMMER ? offsets.summer_seconds : offsets.winter_seconds;
+RtcOffsets rtc_offsets_of(const MachineTime& machine) {
+  return {machine.offsets.winter_seconds, machine.offsets.summer_seconds, machine.offset_now()};
 }
 
 // The type of civil time now.
-char civil_type(const MachineTime& machine) {
+ClockType civil_type(const MachineTime& machine) {
   bool summer = machine.keeps_summer_time && machine.offset_now() == machine.offsets.summer_seconds;
-  return summer ? SUMMER : WINTER;
+  return summer ? ClockType::summer : ClockType::winter;
 }
 
 // Line 1 and the RTC agree: the RTC is at civil time unless a change is due.
-void judge_agreeing(StatusState& state, char type) {
+void judge_agreeing(StatusState& state, ClockType type) {
   state.report.show(CLOCK_TYPE_LABEL, type_text(type) + ", agrees with the RTC");
-  char civil = civil_type(state.machine);
+  ClockType civil = civil_type(state.machine);
   if (!state.machine.keeps_summer_time || type == civil) return;
   state.report.wrong("the RTC is an hour off civil time: the change to " + time_name(civil) +
                      " is due: wavewarden --switch makes it while line 2 is ON, or run kronwave -" +
-                     civil);
+                     letter_of(civil));
 }
 
 // The RTC carries the other type's offset: someone else moved it, or a
 // change went past unseen.
-void judge_other_type(StatusState& state, char type) {
-  char other = other_type(type);
+void judge_other_type(StatusState& state, ClockType type) {
+  ClockType other = other_type(type);
   state.report.show(CLOCK_TYPE_LABEL,
                     type_text(type) + ", disagrees: the RTC carries " + time_name(other) + " (" +
-                        offset_text(offset_of(state.machine.offsets, other)) + ")");
+                        offset_text(rtc_offsets_of(state.machine).of(other)) + ")");
   if (other == civil_type(state.machine)) {
-    state.report.wrong("line 1 says " + std::string(1, type) + ", but the RTC shows civil time, " +
-                       time_name(other) + " now: " + std::string(CORRECTS_LINE_1) + ", or write " +
-                       other + " into line 1 of " + state.config_dir +
-                       std::string(CONFIG_FILE_NAME));
+    state.report.wrong("line 1 says " + std::string(1, letter_of(type)) +
+                       ", but the RTC shows civil time, " + time_name(other) +
+                       " now: " + std::string(CORRECTS_LINE_1) + ", or write " + letter_of(other) +
+                       " into line 1 of " + state.config_dir + std::string(CONFIG_FILE_NAME));
     return;
   }
   state.report.wrong("the RTC is an hour off civil time: it carries " + time_name(other) +
-                     ", line 1 says " + type + ": " + std::string(CORRECTS_LINE_1) +
+                     ", line 1 says " + letter_of(type) + ": " + std::string(CORRECTS_LINE_1) +
                      " and then makes the change, or " + std::string(SET_RTC_TO_CIVIL_TIME));
 }
 
-void judge_neither_type(StatusState& state, char type, long long measured) {
+void judge_neither_type(StatusState& state, ClockType type, long long measured) {
   state.report.show(CLOCK_TYPE_LABEL,
                     type_text(type) + ", disagrees: the RTC is at UTC" + offset_text(measured));
   state.report.wrong("the RTC is " + offset_text(measured - state.machine.offset_now()) +
@@ -88,13 +81,14 @@ void show_clock_type(StatusState& state) {
     state.report.show(CLOCK_TYPE_LABEL, std::string(NOT_READ));
     return;
   }
-  char type = last_char(state.config->line(LINE_CLOCK_TYPE));
-  if (type != SUMMER && type != WINTER) {
+  char letter = last_char(state.config->line(LINE_CLOCK_TYPE));
+  if (letter != SUMMER && letter != WINTER) {
     state.report.show(CLOCK_TYPE_LABEL, config_value(*state.config, LINE_CLOCK_TYPE));
     state.report.wrong("line 1 of " + state.config_dir + std::string(CONFIG_FILE_NAME) +
                        " says neither S nor W: write there the type the RTC carries");
     return;
   }
+  ClockType type = clock_type_in(*state.config);
   if (!state.rtc_in_use()) {
     state.report.show(CLOCK_TYPE_LABEL, type_text(type));
     return;
@@ -104,12 +98,14 @@ void show_clock_type(StatusState& state) {
     return;
   }
   long long measured = state.rtc_offset();
-  if (agrees(measured, offset_of(state.machine.offsets, type))) {
-    judge_agreeing(state, type);
-  } else if (agrees(measured, offset_of(state.machine.offsets, other_type(type)))) {
-    judge_other_type(state, type);
-  } else {
-    judge_neither_type(state, type, measured);
+  switch (judge_rtc_offset(static_cast<double>(measured), rtc_offsets_of(state.machine), type)
+              .carries) {
+    case RtcCarries::recorded_type:
+      return judge_agreeing(state, type);
+    case RtcCarries::other_type:
+      return judge_other_type(state, type);
+    case RtcCarries::neither:
+      return judge_neither_type(state, type, measured);
   }
 }
 

@@ -1,12 +1,13 @@
 #include "linux/clocks/rtc_clock.h"
 
-#include <cmath>
+#include <time.h>
 
 #include "common/error_path.h"
+#include "common/rtc_offset.h"
 #include "linux/clocks/adjtime.h"
-#include "linux/process/linux_platform.h"
 #include "linux/clocks/local_zone.h"
 #include "linux/clocks/zone_offsets.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -14,20 +15,15 @@ namespace {
 
 constexpr long SECONDS_PER_MINUTE = 60;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
-constexpr time_t SUMMER_HOUR_SECONDS = 60 * 60;
-// How far two clocks read one after the other may stand apart and still
-// count as standing at the offset looked for.
-constexpr double MEASURING_TOLERANCE_SECONDS = 2;
 constexpr std::string_view NOT_READ_AS_LOCAL_TIME =
     " does not say LOCAL: the system reads the RTC as UTC, and the RTC clock would move its UTC "
     "at every change; run timedatectl set-local-rtc 1";
 
-ClockType other_type(ClockType type) {
-  return type == ClockType::summer ? ClockType::winter : ClockType::summer;
-}
-
-bool stands_at(double seconds, double wanted) {
-  return std::fabs(seconds - wanted) <= MEASURING_TOLERANCE_SECONDS;
+// The zone's offset from UTC at `utc`: civil time's.
+long civil_offset_at(time_t utc) {
+  struct tm local {};
+  localtime_r(&utc, &local);
+  return local.tm_gmtoff;
 }
 
 }  // namespace
@@ -57,36 +53,38 @@ void RtcClock::tell_kernel(ClockType type, int year) {
       static_cast<int>(-zone_offset_of(type, year) / SECONDS_PER_MINUTE));
 }
 
-double RtcClock::fields_ahead_of_system_clock(int& fields_year) {
+RtcClock::Measure RtcClock::measure() {
   ClockInstant fields = device_.read_fields();
   struct timespec system = system_clock_->utc_now();
-  fields_year = fields.date.year;
-  return static_cast<double>(utc_of(fields).tv_sec - system.tv_sec) -
-         static_cast<double>(system.tv_nsec) / NANOSECONDS_PER_SECOND;
+  Measure measure;
+  measure.year = fields.date.year;
+  measure.fields_ahead = static_cast<double>(utc_of(fields).tv_sec - system.tv_sec) -
+                         static_cast<double>(system.tv_nsec) / NANOSECONDS_PER_SECOND;
+  ZoneOffsets zone = zone_offsets_in(measure.year);
+  measure.offsets = {zone.winter_seconds, zone.summer_seconds, civil_offset_at(system.tv_sec)};
+  return measure;
 }
 
 std::optional<ClockType> RtcClock::type_moved_elsewhere(ClockType recorded) {
   if (!system_clock_->synchronized()) return std::nullopt;
-  int year = 0;
-  double ahead = fields_ahead_of_system_clock(year);
-  ClockType other = other_type(recorded);
-  if (stands_at(ahead, static_cast<double>(zone_offset_of(other, year)))) return other;
-  return std::nullopt;
+  Measure now = measure();
+  if (judge_rtc_offset(now.fields_ahead, now.offsets, recorded).carries != RtcCarries::other_type) {
+    return std::nullopt;
+  }
+  return other_type(recorded);
 }
 
 bool RtcClock::step_stale_system_clock(ClockType recorded) {
   if (system_clock_->synchronized()) return false;
-  int year = 0;
-  double ahead = fields_ahead_of_system_clock(year);
-  // The system clock less the UTC the fields stand for.
-  double behind_fields = static_cast<double>(zone_offset_of(recorded, year)) - ahead;
-  time_t step = 0;
-  if (stands_at(behind_fields, SUMMER_HOUR_SECONDS)) step = -SUMMER_HOUR_SECONDS;
-  if (stands_at(behind_fields, -SUMMER_HOUR_SECONDS)) step = SUMMER_HOUR_SECONDS;
-  if (step == 0) return false;
-  // An exact hour keeps the system clock's own fraction of a second.
+  Measure now = measure();
+  // The fields an hour above the recorded type's offset: the system clock
+  // stands an hour behind the UTC they stand for.
+  int hours = hours_off(now.fields_ahead, now.offsets.of(recorded));
+  if (hours == 0) return false;
+  // An exact hour keeps the system clock's own fraction of a second, and
+  // the RTC's drift.
   struct timespec stepped = system_clock_->utc_now();
-  stepped.tv_sec += step;
+  stepped.tv_sec += static_cast<time_t>(hours) * ONE_HOUR_SECONDS;
   system_clock_->set_utc(stepped);
   return true;
 }

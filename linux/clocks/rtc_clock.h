@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/platform.h"
+#include "common/rtc_offset.h"
 #include "linux/clocks/kernel_clock.h"
 #include "linux/clocks/rtc_device.h"
 
@@ -32,9 +33,15 @@ class RtcClock : public Clock, public SystemClockBeside {
   std::string zone_keeping_no_summer_time() override;
 
  private:
-  // The RTC fields as a second count (read as UTC) less the system clock,
-  // both read now.
-  double fields_ahead_of_system_clock(int& fields_year);
+  // The RTC against the system clock, both read now: the fields as a
+  // second count (read as UTC) less the system clock, their year, and the
+  // zone's offsets of that year with civil time's now.
+  struct Measure {
+    double fields_ahead = 0;
+    int year = 0;
+    RtcOffsets offsets;
+  };
+  Measure measure();
   // The kernel's zone offset: minutes west of UTC of the fields of `type`.
   void tell_kernel(ClockType type, int year);
 

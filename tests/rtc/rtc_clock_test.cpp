@@ -195,6 +195,32 @@ TEST_F(GuardBesideTheRtc, StaleRtcReadAtStartIsChangedAndTheSystemClockStepped) 
   EXPECT_EQ(machine.kernel_offset(), -120);
 }
 
+// Against the synchronised system clock an RTC drifts some seconds a day:
+// ten minutes from the other type's offset still count, a second more not.
+// Line 1 S in July, the RTC moved back to winter time elsewhere: once that
+// is recorded, the change to summer time is made again.
+TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecognisedThroughItsDrift) {
+  struct Row {
+    seconds drift;
+    bool recognised;
+  } rows[] = {{-9min - 50s, true}, {9min + 50s, true}, {10min + 10s, false}, {-10min - 10s, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.drift.count());
+    machine.sandbox().write("cfg/Kronwave.cfg",
+                            e2e::with_lines_replaced(machine.config(), {{1, SUMMER_TYPE}}));
+    machine.set_rtc(NOON_UTC + 1h + row.drift);
+    machine.set_system_clock(NOON_UTC, true);
+    ProgramRun run = machine.run({"wavewarden", "-GA"});
+    EXPECT_EQ(run.out, row.recognised
+                           ? "The RTC was changed to Wintertime elsewhere: Type of Time is now W\n"
+                             "Your time is changing from Wintertime to Summertime\n"
+                           : "");
+    EXPECT_EQ(machine.line_1(), 'S');
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + (row.recognised ? 2h : 1h) + row.drift));
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  }
+}
+
 TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecordedWithoutMovingAClock) {
   machine.set_rtc(NOON_UTC + 2h);
   machine.set_system_clock(NOON_UTC, true);

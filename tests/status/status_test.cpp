@@ -112,10 +112,13 @@ std::vector<StatusCase> status_cases() {
       {"Line 1 (clock type): W (winter time), agrees with the RTC",
        "the RTC is an hour off civil time: the change to summer time is due: wavewarden --switch "
        "makes it while line 2 is ON, or run kronwave -S"}));
+  // An RTC drifts between two synchronisations: ten minutes still count.
+  cases.push_back(amsterdam("RtcDriftedTenMinutes", "2026-07-15 14:10:00", 'S', 0,
+                            {"Line 1 (clock type): S (summer time), agrees with the RTC"}));
   cases.push_back(amsterdam(
-      "RtcMinutesOff", "2026-07-15 14:10:00", 'S', 1,
-      {"Line 1 (clock type): S (summer time), disagrees: the RTC is at UTC+02:10",
-       "the RTC is +00:10 off civil time: set the RTC to civil time (hwclock --systohc, once "
+      "RtcMinutesOff", "2026-07-15 14:20:00", 'S', 1,
+      {"Line 1 (clock type): S (summer time), disagrees: the RTC is at UTC+02:20",
+       "the RTC is +00:20 off civil time: set the RTC to civil time (hwclock --systohc, once "
        "the system clock is right)"}));
 
   cases.push_back(amsterdam(
