@@ -3,16 +3,18 @@
 #include <fcntl.h>
 #include <sys/time.h>
 #include <sys/timex.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include "common/error_path.h"
 #include "linux/clocks/broken_down_time.h"
-#include "linux/process/failure.h"
 #include "linux/files/files.h"
-#include "linux/process/linux_platform.h"
 #include "linux/files/whole_files.h"
+#include "linux/process/failure.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -23,6 +25,12 @@ constexpr long NANOSECONDS_PER_SECOND = 1'000'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = NANOSECONDS_PER_SECOND / 2;
 constexpr std::string_view SYNCHRONIZED_LINE = "synchronized";
 constexpr std::string_view KERNEL_OFFSET_WORD = "kernel-offset ";
+// systemd-timesyncd makes this file once it has synchronised the system
+// clock; it leaves the kernel's STA_UNSYNC set where the RTC is kept in
+// local time, so the kernel alone does not say it.
+constexpr const char* TIMESYNC_FILE = "/run/systemd/timesync/synchronized";
+// The file that stands in for it in tests.
+constexpr const char* TIMESYNC_VARIABLE = "KRONWAVE_TIMESYNC";
 // A clock line and a few more; the rest is never read.
 constexpr std::size_t SYSTEM_CLOCK_FILE_MOST_BYTES = 64 * 1024;
 
@@ -47,6 +55,16 @@ void for_each_line(std::string_view lines, Each each) {
     each(lines.substr(0, end));
     lines.remove_prefix(end + 1);
   }
+}
+
+// Whether systemd-timesyncd reports the clock as synchronised: its file, or
+// the one that KRONWAVE_TIMESYNC names, exists. With `real_file_too` false
+// (the system clock is itself a stand-in) only a file named is looked at.
+bool timesync_reports_synchronized(bool real_file_too) {
+  const char* named = std::getenv(TIMESYNC_VARIABLE);
+  const char* file = named != nullptr && *named != '\0' ? named : nullptr;
+  if (file == nullptr && real_file_too) file = TIMESYNC_FILE;
+  return file != nullptr && ::access(file, F_OK) == 0;
 }
 
 }  // namespace
@@ -75,9 +93,11 @@ void RealKernelClock::set_utc(const struct timespec& utc) {
   }
 }
 
+// chrony and ntpd report it through the kernel, timesyncd through its file.
 bool RealKernelClock::synchronized() {
   struct timex state {};
-  return ::adjtimex(&state) != -1 && (state.status & STA_UNSYNC) == 0;
+  if (::adjtimex(&state) != -1 && (state.status & STA_UNSYNC) == 0) return true;
+  return timesync_reports_synchronized(true);
 }
 
 void RealKernelClock::set_zone_offset(int minutes_west) {
@@ -147,7 +167,7 @@ void KernelClockFile::set_utc(const struct timespec& utc) {
 }
 
 bool KernelClockFile::synchronized() {
-  bool found = false;
+  bool found = timesync_reports_synchronized(false);
   for_each_line(read().other_lines, [&found](std::string_view line) {
     if (without_line_end(line) == SYNCHRONIZED_LINE) found = true;
   });

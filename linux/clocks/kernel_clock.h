@@ -18,8 +18,10 @@ class KernelClock {
   // UTC now.
   virtual struct timespec utc_now() = 0;
   virtual void set_utc(const struct timespec& utc) = 0;
-  // Whether the kernel reports the system clock as synchronised (an NTP
-  // client keeps it).
+  // Whether the machine's NTP client reports the system clock as
+  // synchronised: the kernel (chrony, ntpd), or systemd-timesyncd's file
+  // /run/systemd/timesync/synchronized (KRONWAVE_TIMESYNC names a file that
+  // stands in for it).
   virtual bool synchronized() = 0;
   // The kernel's time zone, minutes west of UTC; the clock is not moved.
   virtual void set_zone_offset(int minutes_west) = 0;
@@ -34,7 +36,9 @@ class RealKernelClock : public KernelClock {
 };
 
 // Line 1 is a clock file's first line, read as UTC; a line "synchronized"
-// says the kernel reports the clock as synchronised; the zone offset set is
+// says the kernel reports the clock as synchronised (so does the file that
+// KRONWAVE_TIMESYNC names, where it exists; the real timesyncd file is not
+// looked at); the zone offset set is
 // recorded as a line "kernel-offset N". Setting writes line 1 anew, of the
 // same kind, and keeps every other line. A file that does not exist is the
 // system clock itself (a running clock at +0).

@@ -221,15 +221,23 @@ TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecognisedThroughItsDrift) {
   }
 }
 
+// The kernel says the clock is synchronised (chrony, ntpd), or
+// systemd-timesyncd does by its file.
 TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecordedWithoutMovingAClock) {
-  machine.set_rtc(NOON_UTC + 2h);
-  machine.set_system_clock(NOON_UTC, true);
-  ProgramRun run = machine.run({"wavewarden", "-GA"});
-  EXPECT_EQ(run.out, "The RTC was changed to Summertime elsewhere: Type of Time is now S\n");
-  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
-  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
-  EXPECT_EQ(machine.line_1(), 'S');
-  EXPECT_EQ(machine.kernel_offset(), -120);
+  for (bool by_timesync : {false, true}) {
+    SCOPED_TRACE(by_timesync);
+    machine.sandbox().write("cfg/Kronwave.cfg",
+                            e2e::with_lines_replaced(machine.config(), {{1, WINTER_TYPE}}));
+    machine.set_rtc(NOON_UTC + 2h);
+    machine.set_system_clock(NOON_UTC, !by_timesync);
+    machine.set_timesync_synchronized(by_timesync);
+    ProgramRun run = machine.run({"wavewarden", "-GA"});
+    EXPECT_EQ(run.out, "The RTC was changed to Summertime elsewhere: Type of Time is now S\n");
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+    EXPECT_EQ(machine.line_1(), 'S');
+    EXPECT_EQ(machine.kernel_offset(), -120);
+  }
 }
 
 }  // namespace

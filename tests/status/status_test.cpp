@@ -45,6 +45,8 @@ struct StatusCase {
   std::vector<std::string> lines;  // each a whole line of standard output
   // fake_rtc serves this device only: the usual ones are missing.
   std::string only_device = "";
+  // systemd-timesyncd's word that it synchronised the clock (its file).
+  bool timesync_synchronized = false;
 };
 
 // GoogleTest names a case by its name, not by its bytes.
@@ -88,6 +90,11 @@ std::vector<StatusCase> status_cases() {
        "        Next change: 2026-10-25 03:00, back to 02:00, winter time (Europe/Amsterdam)",
        "     Line 2 (guard): ON"},
       [](StatusCase& c) { c.choice = Choice::environment_file; }));
+
+  // timesyncd leaves the kernel unsynchronised where the RTC is local.
+  cases.push_back(amsterdam("SynchronisedByTimesync", "2026-07-15 14:00:00", 'S', 0,
+                            {"   NTP synchronized: yes"},
+                            [](StatusCase& c) { c.timesync_synchronized = true; }));
 
   cases.push_back(amsterdam("AdjtimeUtc", "2026-07-15 14:00:00", 'S', 1,
                             {"            adjtime: UTC, the RTC read as UTC ($ROOT/adjtime)",
@@ -231,6 +238,7 @@ void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
   box.write("system-clock", c.utc + "\n");
   box.write("adjtime", "0.0 0 0.0\n0\n" + c.adjtime_mode + "\n");
   box.write("not-an-rtc", "");
+  if (c.timesync_synchronized) box.write("timesync", "");
   if (!c.rtc_fields.empty()) {
     fake_rtc::RtcState rtc;
     rtc.fields = *fake_rtc::parse_fields(c.rtc_fields);
@@ -249,7 +257,7 @@ e2e::Case run_of(const StatusCase& c) {
     run.args.insert(run.args.end(), {"$ROOT/rtc", "--", STATUS});
   }
   run.env = {"TZ=" + c.zone, "KRONWAVE_SYSTEM_CLOCK=$ROOT/system-clock",
-             "KRONWAVE_ADJTIME=$ROOT/adjtime"};
+             "KRONWAVE_ADJTIME=$ROOT/adjtime", "KRONWAVE_TIMESYNC=$ROOT/timesync"};
   if (c.choice == Choice::environment) {
     run.env.push_back("KRONWAVE_CLOCK=" + c.clock);
   } else {
