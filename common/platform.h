@@ -66,6 +66,11 @@ class SystemClockBeside {
   // someone else moved the clock, and its fields carry that type. Nothing
   // otherwise. No clock is moved.
   virtual std::optional<ClockType> type_moved_elsewhere(ClockType recorded) = 0;
+  // When the system clock is reported as synchronised and the clock's
+  // fields stand at neither type's offset but one hour from civil time (a
+  // change made twice): sets the fields to civil time and gives the type
+  // that civil time has. Nothing otherwise. The system clock is not moved.
+  virtual std::optional<ClockType> set_change_made_twice_right(ClockType recorded) = 0;
   // When the system clock is not reported as synchronised and stands one
   // hour, within the same drift, off the UTC that the clock's fields stand for
   // under `recorded`: steps it that hour; true when it did.

@@ -12,6 +12,8 @@ constexpr char SUMMER = 'S';
 constexpr char WINTER = 'W';
 constexpr std::string_view CORRECTS_LINE_1 =
     "wavewarden --switch corrects line 1 while the kernel reports the clock synchronised";
+constexpr std::string_view SETS_CIVIL_TIME =
+    "wavewarden --switch sets it to civil time while line 2 is ON";
 constexpr std::string_view SET_RTC_TO_CIVIL_TIME =
     "set the RTC to civil time (hwclock --systohc, once the system clock is right)";
 
@@ -66,9 +68,15 @@ void judge_other_type(StatusState& state, ClockType type) {
                      " and then makes the change, or " + std::string(SET_RTC_TO_CIVIL_TIME));
 }
 
-void judge_neither_type(StatusState& state, ClockType type, long long measured) {
+void judge_neither_type(StatusState& state, ClockType type, long long measured,
+                        bool hour_from_civil_time) {
   state.report.show(CLOCK_TYPE_LABEL,
                     type_text(type) + ", disagrees: the RTC is at UTC" + offset_text(measured));
+  if (hour_from_civil_time && state.machine.synchronized) {
+    state.report.wrong("the RTC is " + offset_text(measured - state.machine.offset_now()) +
+                       " off civil time, a change made twice: " + std::string(SETS_CIVIL_TIME));
+    return;
+  }
   state.report.wrong("the RTC is " + offset_text(measured - state.machine.offset_now()) +
                      " off civil time: " + std::string(SET_RTC_TO_CIVIL_TIME));
 }
@@ -98,14 +106,15 @@ void show_clock_type(StatusState& state) {
     return;
   }
   long long measured = state.rtc_offset();
-  switch (judge_rtc_offset(static_cast<double>(measured), rtc_offsets_of(state.machine), type)
-              .carries) {
+  RtcJudgement judgement =
+      judge_rtc_offset(static_cast<double>(measured), rtc_offsets_of(state.machine), type);
+  switch (judgement.carries) {
     case RtcCarries::recorded_type:
       return judge_agreeing(state, type);
     case RtcCarries::other_type:
       return judge_other_type(state, type);
     case RtcCarries::neither:
-      return judge_neither_type(state, type, measured);
+      return judge_neither_type(state, type, measured, judgement.hour_from_civil_time);
   }
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr long SECONDS_PER_MINUTE = 60;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
+constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
 constexpr std::string_view NOT_READ_AS_LOCAL_TIME =
     " does not say LOCAL: the system reads the RTC as UTC, and the RTC clock would move its UTC "
     "at every change; run timedatectl set-local-rtc 1";
@@ -72,6 +73,25 @@ std::optional<ClockType> RtcClock::type_moved_elsewhere(ClockType recorded) {
     return std::nullopt;
   }
   return other_type(recorded);
+}
+
+std::optional<ClockType> RtcClock::set_change_made_twice_right(ClockType recorded) {
+  if (!system_clock_->synchronized()) return std::nullopt;
+  Measure now = measure();
+  if (!judge_rtc_offset(now.fields_ahead, now.offsets, recorded).hour_from_civil_time) {
+    return std::nullopt;
+  }
+  struct timespec civil = system_clock_->utc_now();
+  civil.tv_sec += now.offsets.civil_seconds;
+  // The nearest whole second: the fields keep no fraction.
+  if (civil.tv_nsec >= HALF_SECOND_NANOSECONDS) ++civil.tv_sec;
+  civil.tv_nsec = 0;
+  device_.set_fields(utc_instant_of(civil));
+  ClockType civil_type = now.offsets.civil_seconds == now.offsets.summer_seconds
+                             ? ClockType::summer
+                             : ClockType::winter;
+  tell_kernel(civil_type, now.year);
+  return civil_type;
 }
 
 bool RtcClock::step_stale_system_clock(ClockType recorded) {

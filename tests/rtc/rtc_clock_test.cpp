@@ -240,5 +240,28 @@ TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecordedWithoutMovingAClock) {
   }
 }
 
+// A second system moved the RTC to summer time while this one was off, and
+// this one's guard made the change again: once the system clock is
+// synchronised, the RTC stands an hour past civil time at neither type's
+// offset and is set to civil time.
+TEST_F(GuardBesideTheRtc, ChangeMadeTwiceIsSetToCivilTimeWhileSynchronised) {
+  machine.sandbox().write(
+      "cfg/Kronwave.cfg",
+      e2e::with_lines_replaced(machine.config(),
+                               {{1, SUMMER_TYPE}, {17, "Logsystem          = Y"}}));
+  machine.set_rtc(NOON_UTC + 3h);
+  machine.set_system_clock(NOON_UTC, true);
+  ProgramRun run = machine.run({"wavewarden", "--switch"});
+  EXPECT_EQ(run.out,
+            "The RTC was one hour off civil time, a change made twice, and is set to civil time\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  EXPECT_EQ(machine.line_1(), 'S');
+  EXPECT_EQ(machine.kernel_offset(), -120);
+  EXPECT_NE(machine.sandbox().read("cfg/Kronwave.log").value_or("").find("a change made twice"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace kw::rtc_test

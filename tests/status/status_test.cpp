@@ -129,6 +129,13 @@ std::vector<StatusCase> status_cases() {
        "the system clock is right)"}));
 
   cases.push_back(amsterdam(
+      "ChangeMadeTwice", "2026-07-15 15:00:00", 'S', 1,
+      {"Line 1 (clock type): S (summer time), disagrees: the RTC is at UTC+03:00",
+       "the RTC is +01:00 off civil time, a change made twice: wavewarden --switch sets it to "
+       "civil time while line 2 is ON"},
+      [](StatusCase& c) { c.timesync_synchronized = true; }));
+
+  cases.push_back(amsterdam(
       "EventFileForAnotherZone", "2026-07-15 14:00:00", 'S', 1,
       {"         Event file: " + EVENT_FILE + ": year 2026, made for America/New_York",
        "        Event check: differs from Europe/Amsterdam 2026: the file gives 03-08 02 and "
