@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error_path.h"
+#include "common/text.h"
 
 namespace kw {
 
@@ -50,6 +51,14 @@ void set_clock_time(Clock& clock, const ClockReading& as_read, std::string_view 
                     ClockType type) {
   ClockInstant wanted{as_read.instant.date, checked_time(time), 0};
   clock.set_instant(wanted, ClockSetting::new_time, type);
+}
+
+void note_recorded_clock_type(Clock& clock, const ConfigFile& config) {
+  SystemClockBeside* system_clock = clock.system_clock_beside();
+  if (system_clock == nullptr) return;
+  char letter = last_char(config.line(LINE_CLOCK_TYPE));
+  if (letter != 'S' && letter != 'W') return;
+  system_clock->note_clock_type(clock_type_in(config));
 }
 
 }  // namespace kw

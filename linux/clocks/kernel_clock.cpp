@@ -1,11 +1,13 @@
 #include "linux/clocks/kernel_clock.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/timex.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -100,6 +102,16 @@ bool RealKernelClock::synchronized() {
   return timesync_reports_synchronized(true);
 }
 
+// The C library's gettimeofday no longer gives the zone; the kernel's call
+// still does.
+std::optional<int> RealKernelClock::zone_offset() {
+#ifdef SYS_gettimeofday
+  struct timezone zone {};
+  if (::syscall(SYS_gettimeofday, nullptr, &zone) == 0) return zone.tz_minuteswest;
+#endif
+  return std::nullopt;
+}
+
 void RealKernelClock::set_zone_offset(int minutes_west) {
   struct timezone zone {};
   zone.tz_minuteswest = minutes_west;
@@ -190,6 +202,18 @@ void KernelClockFile::set_zone_offset(int minutes_west) {
   if (!replaced) lines += offset_line;
   content.other_lines = lines;
   write(content);
+}
+
+std::optional<int> KernelClockFile::zone_offset() {
+  std::optional<int> offset;
+  for_each_line(read().other_lines, [&offset](std::string_view line) {
+    if (offset || !line.starts_with(KERNEL_OFFSET_WORD)) return;
+    std::string_view number = without_line_end(line.substr(KERNEL_OFFSET_WORD.size()));
+    int value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc() && end == number.data() + number.size()) offset = value;
+  });
+  return offset;
 }
 
 std::unique_ptr<KernelClock> make_kernel_clock(const char* file) {

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/clock_instant.h"
@@ -25,6 +26,8 @@ class KernelClock {
   virtual bool synchronized() = 0;
   // The kernel's time zone, minutes west of UTC; the clock is not moved.
   virtual void set_zone_offset(int minutes_west) = 0;
+  // The kernel's time zone as last set; nothing where it cannot be read.
+  virtual std::optional<int> zone_offset() = 0;
 };
 
 class RealKernelClock : public KernelClock {
@@ -33,6 +36,7 @@ class RealKernelClock : public KernelClock {
   void set_utc(const struct timespec& utc) override;
   bool synchronized() override;
   void set_zone_offset(int minutes_west) override;
+  std::optional<int> zone_offset() override;
 };
 
 // Line 1 is a clock file's first line, read as UTC; a line "synchronized"
@@ -51,6 +55,7 @@ class KernelClockFile : public KernelClock {
   void set_utc(const struct timespec& utc) override;
   bool synchronized() override;
   void set_zone_offset(int minutes_west) override;
+  std::optional<int> zone_offset() override;
 
  private:
   struct Content {

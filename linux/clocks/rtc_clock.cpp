@@ -16,6 +16,7 @@ namespace {
 constexpr long SECONDS_PER_MINUTE = 60;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
+constexpr int TM_BASE_YEAR = 1900;
 constexpr std::string_view NOT_READ_AS_LOCAL_TIME =
     " does not say LOCAL: the system reads the RTC as UTC, and the RTC clock would move its UTC "
     "at every change; run timedatectl set-local-rtc 1";
@@ -50,8 +51,8 @@ void RtcClock::set_instant(const ClockInstant& wanted, ClockSetting what, ClockT
 }
 
 void RtcClock::tell_kernel(ClockType type, int year) {
-  system_clock_->set_zone_offset(
-      static_cast<int>(-zone_offset_of(type, year) / SECONDS_PER_MINUTE));
+  int minutes_west = static_cast<int>(-zone_offset_of(type, year) / SECONDS_PER_MINUTE);
+  if (system_clock_->zone_offset() != minutes_west) system_clock_->set_zone_offset(minutes_west);
 }
 
 RtcClock::Measure RtcClock::measure() {
@@ -106,6 +107,9 @@ bool RtcClock::step_stale_system_clock(ClockType recorded) {
   struct timespec stepped = system_clock_->utc_now();
   stepped.tv_sec += static_cast<time_t>(hours) * ONE_HOUR_SECONDS;
   system_clock_->set_utc(stepped);
+  // The start that read the RTC with the other offset gave the kernel that
+  // offset too.
+  tell_kernel(recorded, now.year);
   return true;
 }
 
@@ -114,8 +118,12 @@ std::string RtcClock::zone_keeping_no_summer_time() {
   return keeps_summer_time_in_year_of(now) ? std::string() : local_zone_name();
 }
 
+// The year of civil time: an RTC that holds no valid time has none.
 void RtcClock::note_clock_type(ClockType type) {
-  tell_kernel(type, device_.read_fields().date.year);
+  time_t now = system_clock_->utc_now().tv_sec;
+  struct tm local {};
+  localtime_r(&now, &local);
+  tell_kernel(type, local.tm_year + TM_BASE_YEAR);
 }
 
 std::unique_ptr<Clock> make_rtc_clock(const std::string& device, const char* system_clock_file) {

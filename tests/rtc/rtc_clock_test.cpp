@@ -36,12 +36,30 @@ class RtcClock : public ::testing::Test {
 
 TEST_F(RtcClock, CommandsReadTheRtcFields) {
   machine.set_rtc(NOON_UTC + 2h);
+  machine.set_kernel_offset(-120);
   std::string system_clock = machine.system_clock_text();
   ProgramRun run = machine.run({"kronwave", "-I"});
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("Date: 01-07-2024"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("It 's 14:00:0"), std::string::npos) << run.out;
   EXPECT_EQ(machine.system_clock_text(), system_clock);
+}
+
+// A start near a change can give the kernel the other type's offset: every
+// run of either program, whatever it does, leaves the offset of line 1.
+TEST_F(RtcClock, EveryRunLeavesTheKernelTheOffsetOfLineOne) {
+  for (std::vector<std::string> program :
+       {std::vector<std::string>{"kronwave", "-I"}, {"wavewarden", "-A"}, {"wavewarden", "OFF"}}) {
+    SCOPED_TRACE(program[0] + " " + program[1]);
+    machine.set_rtc(NOON_UTC + 2h);
+    machine.set_system_clock(NOON_UTC);
+    machine.set_kernel_offset(-60);
+    ProgramRun run = machine.run(program);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(machine.kernel_offset(), -120);
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  }
 }
 
 TEST_F(RtcClock, NewTimeSetsTheRtcAndTheSystemClockToTheUtcItStandsFor) {
@@ -100,6 +118,7 @@ TEST_F(RtcClock, FailingDeviceAddsItsReasonAndChangesNothing) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.choice);
     machine.set_rtc(NOON_UTC + 2h);
+    machine.set_kernel_offset(-120);
     std::string system_clock = machine.system_clock_text();
     std::string config = machine.config();
     ProgramRun run =
@@ -199,6 +218,21 @@ TEST_F(GuardBesideTheRtc, StaleRtcReadAtStartIsChangedAndTheSystemClockStepped) 
 // ten minutes from the other type's offset still count, a second more not.
 // Line 1 S in July, the RTC moved back to winter time elsewhere: once that
 // is recorded, the change to summer time is made again.
+// The start read the RTC with the other type's offset and gave the kernel
+// that offset: the stale step mends both.
+TEST_F(GuardBesideTheRtc, StaleSystemClockStepSetsTheKernelOffsetToo) {
+  machine.sandbox().write("cfg/Kronwave.cfg",
+                          e2e::with_lines_replaced(machine.config(), {{1, SUMMER_TYPE}}));
+  machine.set_rtc(NOON_UTC + 2h);
+  machine.set_system_clock(NOON_UTC + 1h);
+  machine.set_kernel_offset(-60);
+  ProgramRun run = machine.run({"wavewarden", "--switch"});
+  EXPECT_EQ(run.out, "The system clock was one hour off the RTC and is set right\n");
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+  EXPECT_EQ(machine.kernel_offset(), -120);
+}
+
 TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecognisedThroughItsDrift) {
   struct Row {
     seconds drift;

@@ -73,8 +73,8 @@ TEST_F(GuardBesideSystemClock, TypeMovedElsewhereIsRecordedBeforeTheDecisionWith
   EXPECT_EQ(platform.console.output, std::string(MOVED_TO_SUMMER) + TESTED);
   EXPECT_EQ(line_1(), 'S');
   EXPECT_EQ(clock.sets, 0);
-  EXPECT_EQ(clock.calls, (std::vector<std::string>{"measured under W at 12:00:00", "noted S",
-                                                   "stale under S at 12:00:00"}));
+  EXPECT_EQ(clock.calls, (std::vector<std::string>{"noted W", "measured under W at 12:00:00",
+                                                   "noted S", "stale under S at 12:00:00"}));
 }
 
 // The clock was set to civil time, whose type line 1 then records before
@@ -87,8 +87,8 @@ TEST_F(GuardBesideSystemClock, ChangeMadeTwiceIsSetRightBeforeTheDecision) {
                         "civil time\n") +
                 TESTED);
   EXPECT_EQ(line_1(), 'S');
-  EXPECT_EQ(clock.calls, (std::vector<std::string>{"measured under W at 12:00:00", "twice under W",
-                                                   "stale under S at 12:00:00"}));
+  EXPECT_EQ(clock.calls, (std::vector<std::string>{"noted W", "measured under W at 12:00:00",
+                                                   "twice under W", "stale under S at 12:00:00"}));
 }
 
 TEST_F(GuardBesideSystemClock, StaleSystemClockIsSteppedAfterTheChangeUnderTheNewType) {
@@ -96,8 +96,8 @@ TEST_F(GuardBesideSystemClock, StaleSystemClockIsSteppedAfterTheChangeUnderTheNe
   run_with_clock("--SWITCH");
   EXPECT_EQ(platform.console.output, std::string(TO_SUMMER) + STEPPED);
   EXPECT_EQ(line_1(), 'S');
-  EXPECT_EQ(clock.calls, (std::vector<std::string>{"measured under W at 12:00:00", "twice under W",
-                                                   "stale under S at 13:00:00"}));
+  EXPECT_EQ(clock.calls, (std::vector<std::string>{"noted W", "measured under W at 12:00:00",
+                                                   "twice under W", "stale under S at 13:00:00"}));
 }
 
 TEST_F(GuardBesideSystemClock, AZoneWithoutSummerTimeRefusesTheChangeAndChangesNothing) {
@@ -120,7 +120,8 @@ TEST_F(GuardBesideSystemClock, NothingIsCheckedWhileTheGuardIsOff) {
   clock.stale = true;
   run_with_clock("--SWITCH");
   EXPECT_EQ(platform.console.output, "");
-  EXPECT_TRUE(clock.calls.empty());
+  // Only the kernel learns the offset that line 1 records, as at every run.
+  EXPECT_EQ(clock.calls, std::vector<std::string>{"noted W"});
 }
 
 }  // namespace
