@@ -1,5 +1,6 @@
 #include "wavewarden/system_clock_checks.h"
 
+#include <string>
 #include <string_view>
 
 #include "common/text.h"
@@ -25,6 +26,14 @@ void announce(GuardState& state, std::string_view message) {
   state.os.console.print_line(message);
 }
 
+// In a zone that keeps no summer time the RTC has no second offset to
+// carry: the checks would take a right clock for one an hour off and move
+// it. The run ends as the change itself would.
+void refuse_zone_without_summer_time(GuardState& state, SystemClockBeside& system_clock) {
+  std::string zone = system_clock.zone_keeping_no_summer_time();
+  if (!zone.empty()) end_with(state, Ending::zone_keeps_no_summer_time, zone);
+}
+
 void record_clock_type(GuardState& state, ClockType type) {
   set_config_line(state.config, LINE_CLOCK_TYPE, type == ClockType::summer ? "S" : "W");
   save_config(state.os.files, state.config_dir, state.config);
@@ -35,6 +44,7 @@ void record_clock_type(GuardState& state, ClockType type) {
 void take_type_moved_elsewhere(GuardState& state) {
   SystemClockBeside* system_clock = state.os.clock.system_clock_beside();
   if (system_clock == nullptr) return;
+  refuse_zone_without_summer_time(state, *system_clock);
   char letter = last_char(state.config.line(LINE_CLOCK_TYPE));
   // Any other letter ends the run at the decision.
   if (letter != 'S' && letter != 'W') return;

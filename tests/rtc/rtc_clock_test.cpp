@@ -297,5 +297,27 @@ TEST_F(GuardBesideTheRtc, ChangeMadeTwiceIsSetToCivilTimeWhileSynchronised) {
             std::string::npos);
 }
 
+// A zone without summer time has no second offset for the RTC: the guard
+// refuses as it refuses the change, and no clock moves, though line 1's S
+// puts the RTC an hour off the zone's only offset.
+TEST(GuardInAZoneWithoutSummerTime, RefusesAndMovesNoClock) {
+  RtcMachine machine{"Etc/UTC", {{1, SUMMER_TYPE}, {17, "Logsystem          = N"}}};
+  machine.sandbox().write("cfg/Kronwave.krw", EVENT_FILE_2024);
+  for (const char* option : {"--switch", "-A"}) {
+    SCOPED_TRACE(option);
+    machine.set_rtc(NOON_UTC);
+    machine.set_system_clock(NOON_UTC);
+    std::string config = machine.config();
+    ProgramRun run = machine.run({"wavewarden", option});
+    EXPECT_EQ(run.out,
+              "The time zone Etc/UTC keeps no summer time; set the machine's own zone with "
+              "timedatectl set-timezone\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC));
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+    EXPECT_EQ(machine.config(), config);
+  }
+}
+
 }  // namespace
 }  // namespace kw::rtc_test
