@@ -21,13 +21,21 @@ TimeOfDay checked_time(std::string_view text) {
   return *time;
 }
 
-}  // namespace
-
-ClockReading read_clock(Clock& clock) {
-  ClockInstant instant = clock.read_instant();
+// One reading's date and time as the steps' fields.
+ClockReading reading_of(const ClockInstant& instant) {
   return {instant,
           {TimeFields::from_time_text(clock_time_text_of(instant)),
            DateFields::from_date_text(clock_date_text_of(instant))}};
+}
+
+}  // namespace
+
+ClockReading read_clock(Clock& clock) {
+  return reading_of(clock.read_instant());
+}
+
+ClockReading read_clock_to_set(Clock& clock) {
+  return reading_of(clock.read_instant_to_set());
 }
 
 Moment clock_moment(Clock& clock) {

@@ -20,6 +20,9 @@ struct ClockReading {
 };
 
 ClockReading read_clock(Clock& clock);
+// The reading a setting of a date or time field starts from
+// (Clock::read_instant_to_set).
+ClockReading read_clock_to_set(Clock& clock);
 // The moment of one reading.
 Moment clock_moment(Clock& clock);
 

@@ -35,6 +35,10 @@ class Clock {
   virtual ~Clock() = default;
   // The instant the clock shows, read once: date and time from one reading.
   virtual ClockInstant read_instant() = 0;
+  // The instant a setting of a date or time field starts from: the one the
+  // clock shows; a clock that holds no valid time (an RTC whose battery
+  // died) starts from civil time, so that the settings can set it.
+  virtual ClockInstant read_instant_to_set() { return read_instant(); }
   // Sets the whole instant in one operation; `type_after` is the clock type
   // the configuration records once the setting is made. A date outside the
   // years 1980 to 2099 or an instant the clock cannot show fails.

@@ -37,6 +37,15 @@ ClockInstant RtcClock::read_instant() {
   return device_.read_fields();
 }
 
+ClockInstant RtcClock::read_instant_to_set() {
+  if (std::optional<ClockInstant> fields = device_.read_valid_fields()) return *fields;
+  struct timespec civil = system_clock_->utc_now();
+  civil.tv_sec += civil_offset_at(civil.tv_sec);
+  ClockInstant instant = utc_instant_of(civil);
+  instant.hundredths = 0;
+  return instant;
+}
+
 void RtcClock::set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) {
   if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
   ClockInstant fields = wanted;

@@ -19,6 +19,9 @@ class RtcClock : public Clock, public SystemClockBeside {
 
   // The RTC fields, hundredths 00.
   ClockInstant read_instant() override;
+  // The fields, or civil time of the system clock where they hold no valid
+  // time.
+  ClockInstant read_instant_to_set() override;
   // Sets the fields; a new time sets the system clock to the UTC they stand
   // for under `type_after` as well, a new clock type leaves it. The kernel
   // learns the offset of `type_after`.

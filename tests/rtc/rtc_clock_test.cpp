@@ -131,6 +131,37 @@ TEST_F(RtcClock, FailingDeviceAddsItsReasonAndChangesNothing) {
   EXPECT_EQ(text_of(not_an_rtc), "");
 }
 
+// After a dead battery the RTC answers a read with EINVAL: it is named so,
+// and a setting of a field starts from civil time and sets it.
+TEST_F(RtcClock, RtcWithoutValidTimeIsNamedAndTheFieldSettingsSetIt) {
+  const std::string no_valid_time =
+      "kronwave: cannot read the RTC /dev/rtc: the RTC holds no valid time; set it with kronwave "
+      "/DD and /HM\n";
+  machine.set_rtc_without_valid_time();
+  machine.set_system_clock(NOON_UTC);
+  ProgramRun run = machine.run({"kronwave", "-I"});
+  EXPECT_EQ(run.err, no_valid_time);
+  EXPECT_EQ(machine.run({"wavewarden", "-A"}).err, "wavewarden" + no_valid_time.substr(8));
+
+  struct Row {
+    std::vector<std::string> setting;
+    sys_seconds rtc;
+  } rows[] = {
+      {{"kronwave", "/H", "9"}, NOON_UTC - 3h},
+      {{"kronwave", "/DD", "24-12-2023"}, NOON_UTC - std::chrono::days{190} + 2h},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.setting[1]);
+    machine.set_rtc_without_valid_time();
+    machine.set_system_clock(NOON_UTC);
+    run = machine.run(row.setting);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(stands_at(machine.rtc(), row.rtc));
+    EXPECT_TRUE(stands_at(machine.system_clock(), row.rtc - 2h));
+    EXPECT_EQ(machine.run({"kronwave", "-I"}).err, "");
+  }
+}
+
 TEST_F(RtcClock, DeviceNamedIsTheClock) {
   machine.set_rtc(NOON_UTC + 2h);
   ProgramRun run = machine.run({"kronwave", "/H", "9"}, {"--device", "/dev/rtc1"},

@@ -84,6 +84,13 @@ class RtcMachine {
     state.busy = busy;
     fake_rtc::write_rtc_state(path("rtc"), state);
   }
+  // An RTC whose battery died: it holds no valid time until it is set.
+  void set_rtc_without_valid_time() {
+    fake_rtc::RtcState state;
+    state.since = std::chrono::system_clock::now();
+    state.no_valid_time = true;
+    fake_rtc::write_rtc_state(path("rtc"), state);
+  }
   sys_seconds rtc() const { return fake_rtc::seconds_of(fake_rtc::rtc_fields_now(path("rtc"))); }
 
   // A running system clock file standing at `utc` now, synchronised or not;

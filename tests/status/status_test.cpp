@@ -47,6 +47,8 @@ struct StatusCase {
   std::string only_device = "";
   // systemd-timesyncd's word that it synchronised the clock (its file).
   bool timesync_synchronized = false;
+  // The RTC's battery died: it holds no valid time.
+  bool rtc_without_valid_time = false;
 };
 
 // GoogleTest names a case by its name, not by its bytes.
@@ -160,6 +162,14 @@ std::vector<StatusCase> status_cases() {
       [](StatusCase& c) { c.zone = "UTC"; }));
 
   cases.push_back(amsterdam(
+      "RtcWithoutValidTime", "2026-07-15 14:00:00", 'S', 1,
+      {"         RTC fields: " + USUAL_RTC + " holds no valid time",
+       "Line 1 (clock type): S (summer time), not measured: the RTC was not read",
+       "the RTC holds no valid time: kronwave /HM 14:00 sets it to civil time, with the system "
+       "clock's date"},
+      [](StatusCase& c) { c.rtc_without_valid_time = true; }));
+
+  cases.push_back(amsterdam(
       "NotAnRtc", "", 'S', 1,
       {"              Clock: the RTC $ROOT/not-an-rtc (KRONWAVE_CLOCK=rtc:$ROOT/not-an-rtc in "
        "the environment)",
@@ -250,6 +260,7 @@ void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
     fake_rtc::RtcState rtc;
     rtc.fields = *fake_rtc::parse_fields(c.rtc_fields);
     rtc.since = std::chrono::system_clock::now();
+    rtc.no_valid_time = c.rtc_without_valid_time;
     fake_rtc::write_rtc_state(box.path("rtc"), rtc);
   }
 }
