@@ -121,6 +121,25 @@ void judge_neither_type(StatusState& state, ClockType type, long long measured,
   }
 }
 
+// While the kernel itself is synchronised it writes the RTC every eleven
+// minutes, adding its zone only where the first setting of the zone at
+// start marked the RTC local, which no start at offset 0 does: in a zone
+// whose winter offset is 0 it writes UTC, and in summer the RTC loses the
+// hour. Nothing the programs set afterwards changes that; an NTP client
+// that leaves the kernel unsynchronised does (systemd-timesyncd, once it
+// has started with adjtime saying LOCAL; chrony without rtcsync).
+void judge_kernel_writes(StatusState& state) {
+  const MachineTime& machine = state.machine;
+  if (!machine.kernel_writes_rtc || !machine.keeps_summer_time ||
+      machine.offsets.winter_seconds != 0) {
+    return;
+  }
+  state.report.wrong(
+      "the kernel writes UTC into the RTC every eleven minutes: NTP keeps it synchronised, and a "
+      "start at offset +00:00 never marks the RTC local: systemctl restart systemd-timesyncd has "
+      "the NTP client leave the RTC alone (chrony: remove rtcsync from /etc/chrony/chrony.conf)");
+}
+
 RtcJudgement judgement_of(const StatusState& state, ClockType recorded) {
   return judge_rtc_offset(static_cast<double>(state.rtc_offset()), rtc_offsets_of(state.machine),
                           recorded);
@@ -162,6 +181,7 @@ void show_clock_type(StatusState& state) {
     state.report.show(CLOCK_TYPE_LABEL, type_text(type) + ", not measured: the RTC was not read");
     return;
   }
+  judge_kernel_writes(state);
   RtcJudgement judgement = judgement_of(state, type);
   switch (judgement.carries) {
     case RtcCarries::recorded_type:

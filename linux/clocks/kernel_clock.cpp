@@ -97,9 +97,12 @@ void RealKernelClock::set_utc(const struct timespec& utc) {
 
 // chrony and ntpd report it through the kernel, timesyncd through its file.
 bool RealKernelClock::synchronized() {
+  return kernel_writes_rtc() || timesync_reports_synchronized(true);
+}
+
+bool RealKernelClock::kernel_writes_rtc() {
   struct timex state {};
-  if (::adjtimex(&state) != -1 && (state.status & STA_UNSYNC) == 0) return true;
-  return timesync_reports_synchronized(true);
+  return ::adjtimex(&state) != -1 && (state.status & STA_UNSYNC) == 0;
 }
 
 // The C library's gettimeofday no longer gives the zone; the kernel's call
@@ -179,7 +182,11 @@ void KernelClockFile::set_utc(const struct timespec& utc) {
 }
 
 bool KernelClockFile::synchronized() {
-  bool found = timesync_reports_synchronized(false);
+  return kernel_writes_rtc() || timesync_reports_synchronized(false);
+}
+
+bool KernelClockFile::kernel_writes_rtc() {
+  bool found = false;
   for_each_line(read().other_lines, [&found](std::string_view line) {
     if (without_line_end(line) == SYNCHRONIZED_LINE) found = true;
   });

@@ -24,6 +24,12 @@ class KernelClock {
   // /run/systemd/timesync/synchronized (KRONWAVE_TIMESYNC names a file that
   // stands in for it).
   virtual bool synchronized() = 0;
+  // Whether the kernel itself reports the clock as synchronised (STA_UNSYNC
+  // clear: chrony with rtcsync, ntpd): it then writes the system clock into
+  // the RTC every eleven minutes, adding its zone only where the first
+  // setting of the zone at start marked the RTC local (an offset other than
+  // 0). systemd-timesyncd keeps it unsynchronised where the RTC is local.
+  virtual bool kernel_writes_rtc() = 0;
   // The kernel's time zone, minutes west of UTC; the clock is not moved.
   virtual void set_zone_offset(int minutes_west) = 0;
   // The kernel's time zone as last set; nothing where it cannot be read.
@@ -35,6 +41,7 @@ class RealKernelClock : public KernelClock {
   struct timespec utc_now() override;
   void set_utc(const struct timespec& utc) override;
   bool synchronized() override;
+  bool kernel_writes_rtc() override;
   void set_zone_offset(int minutes_west) override;
   std::optional<int> zone_offset() override;
 };
@@ -54,6 +61,7 @@ class KernelClockFile : public KernelClock {
   struct timespec utc_now() override;
   void set_utc(const struct timespec& utc) override;
   bool synchronized() override;
+  bool kernel_writes_rtc() override;
   void set_zone_offset(int minutes_west) override;
   std::optional<int> zone_offset() override;
 

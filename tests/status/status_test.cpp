@@ -47,6 +47,8 @@ struct StatusCase {
   std::string only_device = "";
   // systemd-timesyncd's word that it synchronised the clock (its file).
   bool timesync_synchronized = false;
+  // The kernel itself reports the clock as synchronised (chrony, ntpd).
+  bool kernel_synchronized = false;
   // The RTC's battery died: it holds no valid time.
   bool rtc_without_valid_time = false;
   std::string guard = "ON";  // line 2
@@ -190,6 +192,22 @@ std::vector<StatusCase> status_cases() {
       {"the RTC is +00:20 off civil time: once the system clock is synchronised (timedatectl "
        "set-ntp true), hwclock --systohc sets it to civil time"}));
 
+  // The kernel's eleven-minute writes keep local time where a start marked
+  // the RTC local, which no start at offset 0 does.
+  cases.push_back(amsterdam("KernelWritesLocalTime", "2026-07-15 14:00:00", 'S', 0,
+                            {"   NTP synchronized: yes"},
+                            [](StatusCase& c) { c.kernel_synchronized = true; }));
+  cases.push_back(amsterdam(
+      "KernelWritesUtcWhereWinterIsUtc", "2026-07-15 13:00:00", 'S', 1,
+      {"Line 1 (clock type): S (summer time), agrees with the RTC",
+       "the kernel writes UTC into the RTC every eleven minutes: NTP keeps it synchronised, and a "
+       "start at offset +00:00 never marks the RTC local: systemctl restart systemd-timesyncd has "
+       "the NTP client leave the RTC alone (chrony: remove rtcsync from /etc/chrony/chrony.conf)"},
+      [](StatusCase& c) {
+        c.zone = c.event_zone = "Europe/London";
+        c.kernel_synchronized = true;
+      }));
+
   cases.push_back(amsterdam(
       "EventFileForAnotherZone", "2026-07-15 14:00:00", 'S', 1,
       {"         Event file: " + EVENT_FILE + ": year 2026, made for America/New_York",
@@ -310,7 +328,7 @@ void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
     box.write("cfg/wavewarden.env",
               "# the clock of both programs\nKRONWAVE_CLOCK=" + c.clock + "\n");
   }
-  box.write("system-clock", c.utc + "\n");
+  box.write("system-clock", c.utc + "\n" + (c.kernel_synchronized ? "synchronized\n" : ""));
   box.write("adjtime", "0.0 0 0.0\n0\n" + c.adjtime_mode + "\n");
   box.write("not-an-rtc", "");
   if (c.timesync_synchronized) box.write("timesync", "");
@@ -399,6 +417,8 @@ TEST(StatusEventCheck, SaysWhatTheMakersCheckSays) {
     lay_out(box, c);
     std::string shown = box.run(run_of(c)).stdout_text;
     if (shown.find("Event check: not made") != std::string::npos) continue;
+    // The RTC clock's view checks against the machine's zone.
+    if (c.zone != AMSTERDAM && c.choice != Choice::nowhere) continue;
     e2e::Case check;
     check.args = {"kronwave-krw", "--check", box.path("cfg/Kronwave.krw"), AMSTERDAM, "2026"};
     std::string said = box.run(check).stdout_text;
