@@ -53,14 +53,26 @@ void RtcClock::set_instant(const ClockInstant& wanted, ClockSetting what, ClockT
   device_.set_fields(fields);
   if (what == ClockSetting::new_time) {
     struct timespec utc = utc_of(fields);
-    utc.tv_sec -= zone_offset_of(type_after, fields.date.year);
+    utc.tv_sec -= offset_of(type_after, fields.date.year);
     system_clock_->set_utc(utc);
   }
   tell_kernel(type_after, fields.date.year);
 }
 
+const ZoneOffsets& RtcClock::offsets_in(int year) {
+  if (!zone_offsets_ || zone_offsets_->first != year) {
+    zone_offsets_.emplace(year, zone_offsets_in(year));
+  }
+  return zone_offsets_->second;
+}
+
+long RtcClock::offset_of(ClockType type, int year) {
+  const ZoneOffsets& zone = offsets_in(year);
+  return type == ClockType::summer ? zone.summer_seconds : zone.winter_seconds;
+}
+
 void RtcClock::tell_kernel(ClockType type, int year) {
-  int minutes_west = static_cast<int>(-zone_offset_of(type, year) / SECONDS_PER_MINUTE);
+  int minutes_west = static_cast<int>(-offset_of(type, year) / SECONDS_PER_MINUTE);
   if (system_clock_->zone_offset() != minutes_west) system_clock_->set_zone_offset(minutes_west);
 }
 
@@ -71,7 +83,7 @@ RtcClock::Measure RtcClock::measure() {
   measure.year = fields.date.year;
   measure.fields_ahead = static_cast<double>(utc_of(fields).tv_sec - system.tv_sec) -
                          static_cast<double>(system.tv_nsec) / NANOSECONDS_PER_SECOND;
-  ZoneOffsets zone = zone_offsets_in(measure.year);
+  const ZoneOffsets& zone = offsets_in(measure.year);
   measure.offsets = {zone.winter_seconds, zone.summer_seconds, civil_offset_at(system.tv_sec)};
   return measure;
 }

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/platform.h"
 #include "common/rtc_offset.h"
 #include "linux/clocks/kernel_clock.h"
 #include "linux/clocks/rtc_device.h"
+#include "linux/clocks/zone_offsets.h"
 
 namespace kw {
 
@@ -46,11 +49,16 @@ class RtcClock : public Clock, public SystemClockBeside {
     RtcOffsets offsets;
   };
   Measure measure();
+  // The zone's offsets of `year`, worked out once a run (the zone does not
+  // change within one), and the one that the fields of `type` carry.
+  const ZoneOffsets& offsets_in(int year);
+  long offset_of(ClockType type, int year);
   // The kernel's zone offset: minutes west of UTC of the fields of `type`.
   void tell_kernel(ClockType type, int year);
 
   RtcDevice device_;
   std::unique_ptr<KernelClock> system_clock_;
+  std::optional<std::pair<int, ZoneOffsets>> zone_offsets_;
 };
 
 // The RTC clock of the device named (empty: the usual one), with the system
