@@ -1,8 +1,11 @@
 // The built programs on the RTC clock and on the system clock setup, through
 // the fake RTC: reading and setting, a busy device, a file that is no RTC, no
-// right to set, the refusal where the system reads the RTC as UTC, the RTC
-// written after a setting of the system clock, and the guard's mends of a
-// system clock beside the RTC. Times are compared within 2 seconds: both
+// right to set, an RTC that holds no valid time, the refusal where the
+// system reads the RTC as UTC, the RTC written after a setting of the system
+// clock, the kernel's zone after every run, and the guard's mends of a
+// system clock beside the RTC (a stale system clock, an RTC moved elsewhere
+// within its drift, a change made twice; none in a zone without summer
+// time). Times are compared within 2 seconds: both
 // clocks run on with real time. Every run goes through RtcMachine::run
 // (rtc_machine.h), which names the sandbox's own system clock file in
 // KRONWAVE_SYSTEM_CLOCK and its own adjtime file, and runs the program under
