@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error_path.h"
+#include "common/text.h"
 
 namespace kw {
 
@@ -20,13 +21,21 @@ TimeOfDay checked_time(std::string_view text) {
   return *time;
 }
 
-}  // namespace
-
-ClockReading read_clock(Clock& clock) {
-  ClockInstant instant = clock.read_instant();
+// One reading's date and time as the steps' fields.
+ClockReading reading_of(const ClockInstant& instant) {
   return {instant,
           {TimeFields::from_time_text(clock_time_text_of(instant)),
            DateFields::from_date_text(clock_date_text_of(instant))}};
+}
+
+}  // namespace
+
+ClockReading read_clock(Clock& clock) {
+  return reading_of(clock.read_instant());
+}
+
+ClockReading read_clock_to_set(Clock& clock) {
+  return reading_of(clock.read_instant_to_set());
 }
 
 Moment clock_moment(Clock& clock) {
@@ -50,6 +59,14 @@ void set_clock_time(Clock& clock, const ClockReading& as_read, std::string_view 
                     ClockType type) {
   ClockInstant wanted{as_read.instant.date, checked_time(time), 0};
   clock.set_instant(wanted, ClockSetting::new_time, type);
+}
+
+void note_recorded_clock_type(Clock& clock, const ConfigFile& config) {
+  SystemClockBeside* system_clock = clock.system_clock_beside();
+  if (system_clock == nullptr) return;
+  char letter = last_char(config.line(LINE_CLOCK_TYPE));
+  if (letter != 'S' && letter != 'W') return;
+  system_clock->note_clock_type(clock_type_in(config));
 }
 
 }  // namespace kw

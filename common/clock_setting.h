@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/calendar.h"
+#include "common/config.h"
 #include "common/platform.h"
 
 namespace kw {
@@ -19,6 +20,9 @@ struct ClockReading {
 };
 
 ClockReading read_clock(Clock& clock);
+// The reading a setting of a date or time field starts from
+// (Clock::read_instant_to_set).
+ClockReading read_clock_to_set(Clock& clock);
 // The moment of one reading.
 Moment clock_moment(Clock& clock);
 
@@ -35,5 +39,11 @@ void set_clock_date(Clock& clock, const ClockReading& as_read, std::string_view 
 // otherwise), the date kept as read, hundredths 00.
 void set_clock_time(Clock& clock, const ClockReading& as_read, std::string_view time,
                     ClockType type);
+
+// Tells the system beside the clock (the RTC's) the offset of the clock type
+// that line 1 records, at the start of every run: the kernel's zone then
+// matches the RTC whatever the run does, and every setting of the run keeps
+// it so. Nothing for another clock, or a line 1 that is neither S nor W.
+void note_recorded_clock_type(Clock& clock, const ConfigFile& config);
 
 }  // namespace kw

@@ -35,6 +35,10 @@ class Clock {
   virtual ~Clock() = default;
   // The instant the clock shows, read once: date and time from one reading.
   virtual ClockInstant read_instant() = 0;
+  // The instant a setting of a date or time field starts from: the one the
+  // clock shows; a clock that holds no valid time (an RTC whose battery
+  // died) starts from civil time, so that the settings can set it.
+  virtual ClockInstant read_instant_to_set() { return read_instant(); }
   // Sets the whole instant in one operation; `type_after` is the clock type
   // the configuration records once the setting is made. A date outside the
   // years 1980 to 2099 or an instant the clock cannot show fails.
@@ -61,12 +65,18 @@ class SystemClockBeside {
  public:
   virtual ~SystemClockBeside() = default;
   // When the system clock is reported as synchronised and the clock's
-  // fields stand at the other type's offset from it, within 2 seconds:
+  // fields stand at the other type's offset from it, within the drift
+  // of an RTC (common/rtc_offset.h):
   // someone else moved the clock, and its fields carry that type. Nothing
   // otherwise. No clock is moved.
   virtual std::optional<ClockType> type_moved_elsewhere(ClockType recorded) = 0;
+  // When the system clock is reported as synchronised and the clock's
+  // fields stand at neither type's offset but one hour from civil time (a
+  // change made twice): sets the fields to civil time and gives the type
+  // that civil time has. Nothing otherwise. The system clock is not moved.
+  virtual std::optional<ClockType> set_change_made_twice_right(ClockType recorded) = 0;
   // When the system clock is not reported as synchronised and stands one
-  // hour, within 2 seconds, off the UTC that the clock's fields stand for
+  // hour, within the same drift, off the UTC that the clock's fields stand for
   // under `recorded`: steps it that hour; true when it did.
   virtual bool step_stale_system_clock(ClockType recorded) = 0;
   // Tells the system which offset the clock's fields carry now.

@@ -98,7 +98,7 @@ enum class Report { wide, short_lines };
 }  // namespace
 
 void set_day(ToolState& state) {
-  ClockReading reading = read_clock(state);
+  ClockReading reading = read_clock_to_set(state);
   const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   date.day = day_test(state, last_chars(state.tail, FIELD_WIDTH), as_read.month, as_read.year);
@@ -106,7 +106,7 @@ void set_day(ToolState& state) {
 }
 
 void set_month(ToolState& state) {
-  ClockReading reading = read_clock(state);
+  ClockReading reading = read_clock_to_set(state);
   const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   date.month = month_test(state, last_chars(state.tail, FIELD_WIDTH));
@@ -114,7 +114,7 @@ void set_month(ToolState& state) {
 }
 
 void set_year(ToolState& state) {
-  ClockReading reading = read_clock(state);
+  ClockReading reading = read_clock_to_set(state);
   const DateFields& as_read = reading.moment.date;
   DateFields date = as_read;
   date.year = std::string(last_chars(state.tail, YEAR_WIDTH));
@@ -123,7 +123,7 @@ void set_year(ToolState& state) {
 }
 
 void set_whole_date(ToolState& state) {
-  ClockReading reading = read_clock(state);
+  ClockReading reading = read_clock_to_set(state);
   std::string_view argument = last_chars(state.tail, DATE_ARGUMENT_WIDTH);
   char separator = char_at(argument, DATE_SEPARATOR_POSITION);
   if (separator != '-' && separator != '/') time_not_right(state);

@@ -33,6 +33,10 @@ ClockReading read_clock(ToolState& state) {
   return read_clock(state.os.clock);
 }
 
+ClockReading read_clock_to_set(ToolState& state) {
+  return read_clock_to_set(state.os.clock);
+}
+
 std::optional<std::string> check_field(std::string_view field, std::string_view limit) {
   std::string checked(field);
   bool single_digit = std::find(SINGLE_DIGIT_FIELDS.begin(), SINGLE_DIGIT_FIELDS.end(), field) !=

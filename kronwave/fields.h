@@ -23,6 +23,9 @@ inline constexpr std::string_view MONTH_LIMIT = "13";
 // The clock read once when a command starts: the instant and its date and
 // time fields.
 ClockReading read_clock(ToolState& state);
+// The reading a setting of a field starts from: also an RTC that holds no
+// valid time can be set.
+ClockReading read_clock_to_set(ToolState& state);
 
 // A two-character field, with a zero put in front of one that sorts before
 // "10" (other than "01" to "09"), or nothing when it does not sort before

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/bootgate.h"
+#include "common/clock_setting.h"
 #include "common/log.h"
 #include "common/standard_options.h"
 #include "common/text.h"
@@ -51,6 +52,7 @@ void start_up(ToolState& state) {
   if (config_value(state.config, LINE_VERSION) != CONFIG_VERSION) {
     finish(state, Ending::tool_version_wrong);
   }
+  note_recorded_clock_type(state.os.clock, state.config);
   state.log_enabled = upper(config_value(state.config, LINE_LOG_SWITCH)) == "Y";
 
   state.tail = state.os.system.command_tail();

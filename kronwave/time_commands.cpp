@@ -101,7 +101,7 @@ std::string restarted_time(const Moment& moment, std::string_view seconds) {
 }  // namespace
 
 void set_hours(ToolState& state) {
-  ClockReading reading = read_clock(state);
+  ClockReading reading = read_clock_to_set(state);
   const Moment& as_read = reading.moment;
   std::string_view field = last_chars(state.tail, FIELD_WIDTH);
   for (std::string_view refused : REFUSED_HOUR_FIELDS) {
@@ -114,7 +114,7 @@ void set_hours(ToolState& state) {
 }
 
 void set_minutes(ToolState& state) {
-  ClockReading reading = read_clock(state);
+  ClockReading reading = read_clock_to_set(state);
   const Moment& as_read = reading.moment;
   std::optional<std::string> minute =
       check_field(last_chars(state.tail, FIELD_WIDTH), MINUTE_LIMIT);
@@ -130,7 +130,7 @@ void set_minutes(ToolState& state) {
 }
 
 void set_hours_and_minutes(ToolState& state) {
-  ClockReading reading = read_clock(state);
+  ClockReading reading = read_clock_to_set(state);
   HoursAndMinutes given = checked_time_argument(state);
   set_time_of_day(state, reading, time_of(given.hour, given.minute, reading.moment.time.second));
   report_set_time(state, reading.moment);

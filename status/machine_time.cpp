@@ -44,6 +44,7 @@ MachineTime read_machine_time(KernelClock& kernel) {
   MachineTime machine;
   machine.utc = kernel.utc_now();
   machine.synchronized = kernel.synchronized();
+  machine.kernel_writes_rtc = kernel.kernel_writes_rtc();
   localtime_r(&machine.utc.tv_sec, &machine.local);
   machine.zone = local_zone_name();
   machine.offsets = zone_offsets_in(machine.year());

@@ -20,6 +20,7 @@ struct MachineTime {
   ZoneOffsets offsets;
   bool keeps_summer_time = false;
   bool synchronized = false;
+  bool kernel_writes_rtc = false;
 
   int year() const;
   long offset_now() const { return local.tm_gmtoff; }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/clock_setting.h"
 #include "common/standard_options.h"
 #include "common/text.h"
 #include "wavewarden/active_mode.h"
@@ -139,6 +140,7 @@ void start_up(GuardState& state) {
   state.error_path = [&state] { on_config_missing(state); };
   state.config = state.config_reader.load(state.os.files, state.config_dir);
   test_columns(state);
+  note_recorded_clock_type(state.os.clock, state.config);
 
   state.share_mode = upper(config_value(state.config, LINE_SHARE_MODE)) == "Y";
   state.current_year = std::string(last_chars(state.os.clock.clock_date_text(), YEAR_WIDTH));

@@ -9,8 +9,11 @@
 
 namespace kw::guard {
 
-// Records the type of a clock that someone else moved, as the synchronised
-// system clock measures it, without moving any clock.
+// Judges the clock by the synchronised system clock: records the type of a
+// clock that someone else moved, without moving any clock; sets a clock that
+// stands one hour from civil time at neither type's offset (a change made
+// twice) to civil time. In a zone that keeps no summer time it ends the run
+// with the refusal of the change, before any check moves a clock.
 void take_type_moved_elsewhere(GuardState& state);
 
 // Steps a system clock that stands one hour off the clock's UTC.

@@ -1,18 +1,22 @@
 #include "linux/clocks/kernel_clock.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/timex.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 #include "common/error_path.h"
 #include "linux/clocks/broken_down_time.h"
-#include "linux/process/failure.h"
 #include "linux/files/files.h"
-#include "linux/process/linux_platform.h"
 #include "linux/files/whole_files.h"
+#include "linux/process/failure.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -23,6 +27,12 @@ constexpr long NANOSECONDS_PER_SECOND = 1'000'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = NANOSECONDS_PER_SECOND / 2;
 constexpr std::string_view SYNCHRONIZED_LINE = "synchronized";
 constexpr std::string_view KERNEL_OFFSET_WORD = "kernel-offset ";
+// systemd-timesyncd makes this file once it has synchronised the system
+// clock; it leaves the kernel's STA_UNSYNC set where the RTC is kept in
+// local time, so the kernel alone does not say it.
+constexpr const char* TIMESYNC_FILE = "/run/systemd/timesync/synchronized";
+// The file that stands in for it in tests.
+constexpr const char* TIMESYNC_VARIABLE = "KRONWAVE_TIMESYNC";
 // A clock line and a few more; the rest is never read.
 constexpr std::size_t SYSTEM_CLOCK_FILE_MOST_BYTES = 64 * 1024;
 
@@ -47,6 +57,16 @@ void for_each_line(std::string_view lines, Each each) {
     each(lines.substr(0, end));
     lines.remove_prefix(end + 1);
   }
+}
+
+// Whether systemd-timesyncd reports the clock as synchronised: its file, or
+// the one that KRONWAVE_TIMESYNC names, exists. With `real_file_too` false
+// (the system clock is itself a stand-in) only a file named is looked at.
+bool timesync_reports_synchronized(bool real_file_too) {
+  const char* named = std::getenv(TIMESYNC_VARIABLE);
+  const char* file = named != nullptr && *named != '\0' ? named : nullptr;
+  if (file == nullptr && real_file_too) file = TIMESYNC_FILE;
+  return file != nullptr && ::access(file, F_OK) == 0;
 }
 
 }  // namespace
@@ -75,9 +95,24 @@ void RealKernelClock::set_utc(const struct timespec& utc) {
   }
 }
 
+// chrony and ntpd report it through the kernel, timesyncd through its file.
 bool RealKernelClock::synchronized() {
+  return kernel_writes_rtc() || timesync_reports_synchronized(true);
+}
+
+bool RealKernelClock::kernel_writes_rtc() {
   struct timex state {};
   return ::adjtimex(&state) != -1 && (state.status & STA_UNSYNC) == 0;
+}
+
+// The C library's gettimeofday no longer gives the zone; the kernel's call
+// still does.
+std::optional<int> RealKernelClock::zone_offset() {
+#ifdef SYS_gettimeofday
+  struct timezone zone {};
+  if (::syscall(SYS_gettimeofday, nullptr, &zone) == 0) return zone.tz_minuteswest;
+#endif
+  return std::nullopt;
 }
 
 void RealKernelClock::set_zone_offset(int minutes_west) {
@@ -147,6 +182,10 @@ void KernelClockFile::set_utc(const struct timespec& utc) {
 }
 
 bool KernelClockFile::synchronized() {
+  return kernel_writes_rtc() || timesync_reports_synchronized(false);
+}
+
+bool KernelClockFile::kernel_writes_rtc() {
   bool found = false;
   for_each_line(read().other_lines, [&found](std::string_view line) {
     if (without_line_end(line) == SYNCHRONIZED_LINE) found = true;
@@ -170,6 +209,18 @@ void KernelClockFile::set_zone_offset(int minutes_west) {
   if (!replaced) lines += offset_line;
   content.other_lines = lines;
   write(content);
+}
+
+std::optional<int> KernelClockFile::zone_offset() {
+  std::optional<int> offset;
+  for_each_line(read().other_lines, [&offset](std::string_view line) {
+    if (offset || !line.starts_with(KERNEL_OFFSET_WORD)) return;
+    std::string_view number = without_line_end(line.substr(KERNEL_OFFSET_WORD.size()));
+    int value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc() && end == number.data() + number.size()) offset = value;
+  });
+  return offset;
 }
 
 std::unique_ptr<KernelClock> make_kernel_clock(const char* file) {

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/clock_instant.h"
@@ -18,11 +19,21 @@ class KernelClock {
   // UTC now.
   virtual struct timespec utc_now() = 0;
   virtual void set_utc(const struct timespec& utc) = 0;
-  // Whether the kernel reports the system clock as synchronised (an NTP
-  // client keeps it).
+  // Whether the machine's NTP client reports the system clock as
+  // synchronised: the kernel (chrony, ntpd), or systemd-timesyncd's file
+  // /run/systemd/timesync/synchronized (KRONWAVE_TIMESYNC names a file that
+  // stands in for it).
   virtual bool synchronized() = 0;
+  // Whether the kernel itself reports the clock as synchronised (STA_UNSYNC
+  // clear: chrony with rtcsync, ntpd): it then writes the system clock into
+  // the RTC every eleven minutes, adding its zone only where the first
+  // setting of the zone at start marked the RTC local (an offset other than
+  // 0). systemd-timesyncd keeps it unsynchronised where the RTC is local.
+  virtual bool kernel_writes_rtc() = 0;
   // The kernel's time zone, minutes west of UTC; the clock is not moved.
   virtual void set_zone_offset(int minutes_west) = 0;
+  // The kernel's time zone as last set; nothing where it cannot be read.
+  virtual std::optional<int> zone_offset() = 0;
 };
 
 class RealKernelClock : public KernelClock {
@@ -30,11 +41,15 @@ class RealKernelClock : public KernelClock {
   struct timespec utc_now() override;
   void set_utc(const struct timespec& utc) override;
   bool synchronized() override;
+  bool kernel_writes_rtc() override;
   void set_zone_offset(int minutes_west) override;
+  std::optional<int> zone_offset() override;
 };
 
 // Line 1 is a clock file's first line, read as UTC; a line "synchronized"
-// says the kernel reports the clock as synchronised; the zone offset set is
+// says the kernel reports the clock as synchronised (so does the file that
+// KRONWAVE_TIMESYNC names, where it exists; the real timesyncd file is not
+// looked at); the zone offset set is
 // recorded as a line "kernel-offset N". Setting writes line 1 anew, of the
 // same kind, and keeps every other line. A file that does not exist is the
 // system clock itself (a running clock at +0).
@@ -46,7 +61,9 @@ class KernelClockFile : public KernelClock {
   struct timespec utc_now() override;
   void set_utc(const struct timespec& utc) override;
   bool synchronized() override;
+  bool kernel_writes_rtc() override;
   void set_zone_offset(int minutes_west) override;
+  std::optional<int> zone_offset() override;
 
  private:
   struct Content {

@@ -1,12 +1,13 @@
 #include "linux/clocks/rtc_clock.h"
 
-#include <cmath>
+#include <time.h>
 
 #include "common/error_path.h"
+#include "common/rtc_offset.h"
 #include "linux/clocks/adjtime.h"
-#include "linux/process/linux_platform.h"
 #include "linux/clocks/local_zone.h"
 #include "linux/clocks/zone_offsets.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -14,20 +15,17 @@ namespace {
 
 constexpr long SECONDS_PER_MINUTE = 60;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
-constexpr time_t SUMMER_HOUR_SECONDS = 60 * 60;
-// How far two clocks read one after the other may stand apart and still
-// count as standing at the offset looked for.
-constexpr double MEASURING_TOLERANCE_SECONDS = 2;
+constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
+constexpr int TM_BASE_YEAR = 1900;
 constexpr std::string_view NOT_READ_AS_LOCAL_TIME =
     " does not say LOCAL: the system reads the RTC as UTC, and the RTC clock would move its UTC "
     "at every change; run timedatectl set-local-rtc 1";
 
-ClockType other_type(ClockType type) {
-  return type == ClockType::summer ? ClockType::winter : ClockType::summer;
-}
-
-bool stands_at(double seconds, double wanted) {
-  return std::fabs(seconds - wanted) <= MEASURING_TOLERANCE_SECONDS;
+// The zone's offset from UTC at `utc`: civil time's.
+long civil_offset_at(time_t utc) {
+  struct tm local {};
+  localtime_r(&utc, &local);
+  return local.tm_gmtoff;
 }
 
 }  // namespace
@@ -39,6 +37,15 @@ ClockInstant RtcClock::read_instant() {
   return device_.read_fields();
 }
 
+ClockInstant RtcClock::read_instant_to_set() {
+  if (std::optional<ClockInstant> fields = device_.read_valid_fields()) return *fields;
+  struct timespec civil = system_clock_->utc_now();
+  civil.tv_sec += civil_offset_at(civil.tv_sec);
+  ClockInstant instant = utc_instant_of(civil);
+  instant.hundredths = 0;
+  return instant;
+}
+
 void RtcClock::set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) {
   if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
   ClockInstant fields = wanted;
@@ -46,48 +53,84 @@ void RtcClock::set_instant(const ClockInstant& wanted, ClockSetting what, ClockT
   device_.set_fields(fields);
   if (what == ClockSetting::new_time) {
     struct timespec utc = utc_of(fields);
-    utc.tv_sec -= zone_offset_of(type_after, fields.date.year);
+    utc.tv_sec -= offset_of(type_after, fields.date.year);
     system_clock_->set_utc(utc);
   }
   tell_kernel(type_after, fields.date.year);
 }
 
-void RtcClock::tell_kernel(ClockType type, int year) {
-  system_clock_->set_zone_offset(
-      static_cast<int>(-zone_offset_of(type, year) / SECONDS_PER_MINUTE));
+const ZoneOffsets& RtcClock::offsets_in(int year) {
+  if (!zone_offsets_ || zone_offsets_->first != year) {
+    zone_offsets_.emplace(year, zone_offsets_in(year));
+  }
+  return zone_offsets_->second;
 }
 
-double RtcClock::fields_ahead_of_system_clock(int& fields_year) {
+long RtcClock::offset_of(ClockType type, int year) {
+  const ZoneOffsets& zone = offsets_in(year);
+  return type == ClockType::summer ? zone.summer_seconds : zone.winter_seconds;
+}
+
+void RtcClock::tell_kernel(ClockType type, int year) {
+  int minutes_west = static_cast<int>(-offset_of(type, year) / SECONDS_PER_MINUTE);
+  if (system_clock_->zone_offset() != minutes_west) system_clock_->set_zone_offset(minutes_west);
+}
+
+RtcClock::Measure RtcClock::measure() {
   ClockInstant fields = device_.read_fields();
   struct timespec system = system_clock_->utc_now();
-  fields_year = fields.date.year;
-  return static_cast<double>(utc_of(fields).tv_sec - system.tv_sec) -
-         static_cast<double>(system.tv_nsec) / NANOSECONDS_PER_SECOND;
+  Measure measure;
+  measure.year = fields.date.year;
+  measure.fields_ahead = static_cast<double>(utc_of(fields).tv_sec - system.tv_sec) -
+                         static_cast<double>(system.tv_nsec) / NANOSECONDS_PER_SECOND;
+  const ZoneOffsets& zone = offsets_in(measure.year);
+  measure.offsets = {zone.winter_seconds, zone.summer_seconds, civil_offset_at(system.tv_sec)};
+  return measure;
 }
 
 std::optional<ClockType> RtcClock::type_moved_elsewhere(ClockType recorded) {
   if (!system_clock_->synchronized()) return std::nullopt;
-  int year = 0;
-  double ahead = fields_ahead_of_system_clock(year);
-  ClockType other = other_type(recorded);
-  if (stands_at(ahead, static_cast<double>(zone_offset_of(other, year)))) return other;
-  return std::nullopt;
+  Measure now = measure();
+  if (judge_rtc_offset(now.fields_ahead, now.offsets, recorded).carries != RtcCarries::other_type) {
+    return std::nullopt;
+  }
+  return other_type(recorded);
+}
+
+std::optional<ClockType> RtcClock::set_change_made_twice_right(ClockType recorded) {
+  if (!system_clock_->synchronized()) return std::nullopt;
+  Measure now = measure();
+  if (!judge_rtc_offset(now.fields_ahead, now.offsets, recorded).hour_from_civil_time) {
+    return std::nullopt;
+  }
+  struct timespec civil = system_clock_->utc_now();
+  civil.tv_sec += now.offsets.civil_seconds;
+  // The nearest whole second: the fields keep no fraction.
+  if (civil.tv_nsec >= HALF_SECOND_NANOSECONDS) ++civil.tv_sec;
+  civil.tv_nsec = 0;
+  device_.set_fields(utc_instant_of(civil));
+  ClockType civil_type = now.offsets.civil_seconds == now.offsets.summer_seconds
+                             ? ClockType::summer
+                             : ClockType::winter;
+  tell_kernel(civil_type, now.year);
+  return civil_type;
 }
 
 bool RtcClock::step_stale_system_clock(ClockType recorded) {
   if (system_clock_->synchronized()) return false;
-  int year = 0;
-  double ahead = fields_ahead_of_system_clock(year);
-  // The system clock less the UTC the fields stand for.
-  double behind_fields = static_cast<double>(zone_offset_of(recorded, year)) - ahead;
-  time_t step = 0;
-  if (stands_at(behind_fields, SUMMER_HOUR_SECONDS)) step = -SUMMER_HOUR_SECONDS;
-  if (stands_at(behind_fields, -SUMMER_HOUR_SECONDS)) step = SUMMER_HOUR_SECONDS;
-  if (step == 0) return false;
-  // An exact hour keeps the system clock's own fraction of a second.
+  Measure now = measure();
+  // The fields an hour above the recorded type's offset: the system clock
+  // stands an hour behind the UTC they stand for.
+  int hours = hours_off(now.fields_ahead, now.offsets.of(recorded));
+  if (hours == 0) return false;
+  // An exact hour keeps the system clock's own fraction of a second, and
+  // the RTC's drift.
   struct timespec stepped = system_clock_->utc_now();
-  stepped.tv_sec += step;
+  stepped.tv_sec += static_cast<time_t>(hours) * ONE_HOUR_SECONDS;
   system_clock_->set_utc(stepped);
+  // The start that read the RTC with the other offset gave the kernel that
+  // offset too.
+  tell_kernel(recorded, now.year);
   return true;
 }
 
@@ -96,8 +139,12 @@ std::string RtcClock::zone_keeping_no_summer_time() {
   return keeps_summer_time_in_year_of(now) ? std::string() : local_zone_name();
 }
 
+// The year of civil time: an RTC that holds no valid time has none.
 void RtcClock::note_clock_type(ClockType type) {
-  tell_kernel(type, device_.read_fields().date.year);
+  time_t now = system_clock_->utc_now().tv_sec;
+  struct tm local {};
+  localtime_r(&now, &local);
+  tell_kernel(type, local.tm_year + TM_BASE_YEAR);
 }
 
 std::unique_ptr<Clock> make_rtc_clock(const std::string& device, const char* system_clock_file) {

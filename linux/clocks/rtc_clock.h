@@ -4,11 +4,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/platform.h"
+#include "common/rtc_offset.h"
 #include "linux/clocks/kernel_clock.h"
 #include "linux/clocks/rtc_device.h"
+#include "linux/clocks/zone_offsets.h"
 
 namespace kw {
 
@@ -18,6 +22,9 @@ class RtcClock : public Clock, public SystemClockBeside {
 
   // The RTC fields, hundredths 00.
   ClockInstant read_instant() override;
+  // The fields, or civil time of the system clock where they hold no valid
+  // time.
+  ClockInstant read_instant_to_set() override;
   // Sets the fields; a new time sets the system clock to the UTC they stand
   // for under `type_after` as well, a new clock type leaves it. The kernel
   // learns the offset of `type_after`.
@@ -27,19 +34,31 @@ class RtcClock : public Clock, public SystemClockBeside {
   SystemClockBeside* system_clock_beside() override { return this; }
 
   std::optional<ClockType> type_moved_elsewhere(ClockType recorded) override;
+  std::optional<ClockType> set_change_made_twice_right(ClockType recorded) override;
   bool step_stale_system_clock(ClockType recorded) override;
   void note_clock_type(ClockType type) override;
   std::string zone_keeping_no_summer_time() override;
 
  private:
-  // The RTC fields as a second count (read as UTC) less the system clock,
-  // both read now.
-  double fields_ahead_of_system_clock(int& fields_year);
+  // The RTC against the system clock, both read now: the fields as a
+  // second count (read as UTC) less the system clock, their year, and the
+  // zone's offsets of that year with civil time's now.
+  struct Measure {
+    double fields_ahead = 0;
+    int year = 0;
+    RtcOffsets offsets;
+  };
+  Measure measure();
+  // The zone's offsets of `year`, worked out once a run (the zone does not
+  // change within one), and the one that the fields of `type` carry.
+  const ZoneOffsets& offsets_in(int year);
+  long offset_of(ClockType type, int year);
   // The kernel's zone offset: minutes west of UTC of the fields of `type`.
   void tell_kernel(ClockType type, int year);
 
   RtcDevice device_;
   std::unique_ptr<KernelClock> system_clock_;
+  std::optional<std::pair<int, ZoneOffsets>> zone_offsets_;
 };
 
 // The RTC clock of the device named (empty: the usual one), with the system

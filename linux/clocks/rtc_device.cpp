@@ -21,6 +21,8 @@ constexpr const char* USUAL_DEVICE = "/dev/rtc";
 constexpr const char* FIRST_NUMBERED_DEVICE = "/dev/rtc0";
 constexpr std::string_view USUAL_DEVICES = "/dev/rtc or /dev/rtc0";
 constexpr std::string_view NOT_AN_RTC = "not an RTC";
+constexpr std::string_view NO_VALID_TIME =
+    "the RTC holds no valid time; set it with kronwave /DD and /HM";
 constexpr std::string_view CANNOT_READ = "cannot read";
 constexpr std::string_view CANNOT_SET = "cannot set";
 // A busy device (another program has it open) is tried again this long.
@@ -72,12 +74,28 @@ class RtcDevice::Opened {
   Opened(const Opened&) = delete;
   Opened& operator=(const Opened&) = delete;
 
-  // Makes the call; a failure adds its reason line (a device that does not
-  // know the call is no RTC) and goes to the error path in force.
+  // Makes the call; 0, or the error it failed with.
+  int try_call(unsigned long request, struct rtc_time* fields) const {
+    return ::ioctl(fd_, request, fields) == 0 ? 0 : errno;
+  }
+  // Makes the call; a failure adds its reason line and goes to the error
+  // path in force. A device that does not know the call is no RTC; an RTC
+  // whose fields hold no valid time (its battery died) answers a read with
+  // EINVAL.
   void call(unsigned long request, struct rtc_time* fields, std::string_view what) const {
-    if (::ioctl(fd_, request, fields) == 0) return;
-    bool no_rtc = errno == ENOTTY || errno == EINVAL;
-    fail_operation_because(what, rtc_named(path_), no_rtc ? NOT_AN_RTC : failure_reason(errno));
+    fail_on(try_call(request, fields), request, what);
+  }
+  void fail_on(int error, unsigned long request, std::string_view what) const {
+    if (error == 0) return;
+    std::string_view reason = NOT_AN_RTC;
+    std::string system_reason;
+    if (error == EINVAL && request == RTC_RD_TIME) {
+      reason = NO_VALID_TIME;
+    } else if (error != ENOTTY && error != EINVAL) {
+      system_reason = failure_reason(error);
+      reason = system_reason;
+    }
+    fail_operation_because(what, rtc_named(path_), reason);
   }
 
  private:
@@ -115,6 +133,15 @@ RtcDevice::Opened RtcDevice::open_device(std::string_view what) const {
 ClockInstant RtcDevice::read_fields() const {
   struct rtc_time fields {};
   open_device(CANNOT_READ).call(RTC_RD_TIME, &fields, CANNOT_READ);
+  return instant_read(fields);
+}
+
+std::optional<ClockInstant> RtcDevice::read_valid_fields() const {
+  struct rtc_time fields {};
+  Opened device = open_device(CANNOT_READ);
+  int error = device.try_call(RTC_RD_TIME, &fields);
+  if (error == EINVAL) return std::nullopt;
+  device.fail_on(error, RTC_RD_TIME, CANNOT_READ);
   return instant_read(fields);
 }
 

@@ -4,6 +4,7 @@
 // the device admits one open at a time.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/clock_instant.h"
@@ -19,6 +20,9 @@ class RtcDevice {
   // no right to open it, a file that is not an RTC) adds its reason line on
   // standard error and goes to the error path in force.
   ClockInstant read_fields() const;
+  // The fields; nothing where the RTC holds no valid time (RTC_RD_TIME
+  // answers EINVAL after its battery died). Other failures as read_fields.
+  std::optional<ClockInstant> read_valid_fields() const;
   // Sets the fields (its hundredths are not kept); fails like read_fields,
   // and also without the right to set the clock.
   void set_fields(const ClockInstant& fields) const;

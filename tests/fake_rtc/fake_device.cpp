@@ -118,6 +118,8 @@ void FakeDevice::close(pid_t process, int fd) {
 void FakeDevice::read_time(const Notification& call, std::uint64_t address) {
   std::optional<RtcState> state = state_of(state_path_);
   if (!state) return call.answer_error(EIO);
+  // What an RTC driver answers for fields that hold no valid time.
+  if (state->no_valid_time) return call.answer_error(EINVAL);
   rtc_time time = rtc_time_of(fields_at(*state, system_clock::now()));
   if (!call.still_valid()) return;
   if (!call.write(address, &time, sizeof time)) return call.answer_error(EFAULT);
@@ -135,6 +137,7 @@ void FakeDevice::set_time(const Notification& call, std::uint64_t address) {
   if (!fields) return call.answer_error(EINVAL);
   state->fields = *fields;
   state->since = system_clock::now();
+  state->no_valid_time = false;
   if (!saved(state_path_, *state)) return call.answer_error(EIO);
   call.answer_success();
 }

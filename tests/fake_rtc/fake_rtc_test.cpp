@@ -216,6 +216,10 @@ const RtcCallCase RTC_CALL_CASES[] = {
      "set EINVAL\nset EINVAL\nset EINVAL\nset EINVAL\n" +
          JUNE_READ,
      JUNE_FIELDS, 0},
+    {"NoValidTimeUntilSet", JUNE + "no-valid-time\n", 0, "", "", "/dev/rtc",
+     "open read set 2024-07-01T12:00:00 read",
+     "open ok\nread EINVAL\nset ok\nread 2024-07-01 12:00:00 wday 1 yday 182 isdst 0\n",
+     "2024-07-01 12:00:00", 0},
     {"RefuseSetInTheState", JUNE + "refuse-set\n", 0, "", "", "/dev/rtc",
      "open set 2024-07-01T12:00:00 read", "open ok\nset EACCES\n" + JUNE_READ, JUNE_FIELDS, 0},
     {"RefuseSetOption", JUNE, 0, "--refuse-set", "", "/dev/rtc", "open set 2024-07-01T12:00:00",

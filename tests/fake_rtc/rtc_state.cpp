@@ -93,6 +93,8 @@ void read_line(const std::string& path, const std::string& line, RtcState& state
     state.busy = *busy;
   } else if (key == "refuse-set" && value.empty()) {
     state.refuse_set = true;
+  } else if (key == "no-valid-time" && value.empty()) {
+    state.no_valid_time = true;
   } else {
     refuse(path, "unknown line: " + line);
   }
@@ -119,6 +121,7 @@ void write_rtc_state(const std::string& path, const RtcState& state) {
   if (state.since) text << "since " << format_moment(*state.since) << "\n";
   if (state.busy > 0) text << "busy " << state.busy << "\n";
   if (state.refuse_set) text << "refuse-set\n";
+  if (state.no_valid_time) text << "no-valid-time\n";
 
   std::string temporary = path + ".XXXXXX";
   int fd = ::mkstemp(temporary.data());

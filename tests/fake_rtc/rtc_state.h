@@ -7,6 +7,8 @@
 //                                modification time
 //   busy N                       the next N opens of the device answer EBUSY
 //   refuse-set                   RTC_SET_TIME answers EACCES
+//   no-valid-time                the RTC lost its time (a dead battery):
+//                                RTC_RD_TIME answers EINVAL until a set
 //
 // The fields advance with real time: fields now = fields + (now - since).
 #pragma once
@@ -36,6 +38,7 @@ struct RtcState {
   std::optional<Moment> since;  // always set once read from a file
   int busy = 0;
   bool refuse_set = false;
+  bool no_valid_time = false;
 };
 
 // Throws std::runtime_error naming the fault for a missing or bad file.

@@ -51,6 +51,20 @@ TEST_F(KernelClockFileTest, RunningLineIsTheSystemClockPlusItsOffset) {
   EXPECT_EQ(text.front(), '-');
 }
 
+// systemd-timesyncd says it by its own file and leaves the kernel's state
+// unsynchronised where the RTC is local: the file that KRONWAVE_TIMESYNC
+// names stands in for its file.
+TEST_F(KernelClockFileTest, SynchronisedWhereTimesyncsFileExists) {
+  std::string timesync = dir / "timesync";
+  ::setenv("KRONWAVE_TIMESYNC", timesync.c_str(), 1);
+  KernelClockFile clock = clock_with("+0\n");
+  EXPECT_FALSE(clock.synchronized());
+  write_text(timesync, "");
+  EXPECT_TRUE(clock.synchronized());
+  ::unsetenv("KRONWAVE_TIMESYNC");
+  EXPECT_FALSE(clock.synchronized());
+}
+
 TEST_F(KernelClockFileTest, MissingFileIsTheSystemClockAndIsCreatedBySetting) {
   KernelClockFile clock(path);
   EXPECT_NEAR(static_cast<double>(clock.utc_now().tv_sec - ::time(nullptr)), 0, 2);

@@ -1,8 +1,11 @@
 // The built programs on the RTC clock and on the system clock setup, through
 // the fake RTC: reading and setting, a busy device, a file that is no RTC, no
-// right to set, the refusal where the system reads the RTC as UTC, the RTC
-// written after a setting of the system clock, and the guard's mends of a
-// system clock beside the RTC. Times are compared within 2 seconds: both
+// right to set, an RTC that holds no valid time, the refusal where the
+// system reads the RTC as UTC, the RTC written after a setting of the system
+// clock, the kernel's zone after every run, and the guard's mends of a
+// system clock beside the RTC (a stale system clock, an RTC moved elsewhere
+// within its drift, a change made twice; none in a zone without summer
+// time). Times are compared within 2 seconds: both
 // clocks run on with real time. Every run goes through RtcMachine::run
 // (rtc_machine.h), which names the sandbox's own system clock file in
 // KRONWAVE_SYSTEM_CLOCK and its own adjtime file, and runs the program under
@@ -36,12 +39,30 @@ class RtcClock : public ::testing::Test {
 
 TEST_F(RtcClock, CommandsReadTheRtcFields) {
   machine.set_rtc(NOON_UTC + 2h);
+  machine.set_kernel_offset(-120);
   std::string system_clock = machine.system_clock_text();
   ProgramRun run = machine.run({"kronwave", "-I"});
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("Date: 01-07-2024"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("It 's 14:00:0"), std::string::npos) << run.out;
   EXPECT_EQ(machine.system_clock_text(), system_clock);
+}
+
+// A start near a change can give the kernel the other type's offset: every
+// run of either program, whatever it does, leaves the offset of line 1.
+TEST_F(RtcClock, EveryRunLeavesTheKernelTheOffsetOfLineOne) {
+  for (std::vector<std::string> program :
+       {std::vector<std::string>{"kronwave", "-I"}, {"wavewarden", "-A"}, {"wavewarden", "OFF"}}) {
+    SCOPED_TRACE(program[0] + " " + program[1]);
+    machine.set_rtc(NOON_UTC + 2h);
+    machine.set_system_clock(NOON_UTC);
+    machine.set_kernel_offset(-60);
+    ProgramRun run = machine.run(program);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(machine.kernel_offset(), -120);
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  }
 }
 
 TEST_F(RtcClock, NewTimeSetsTheRtcAndTheSystemClockToTheUtcItStandsFor) {
@@ -100,6 +121,7 @@ TEST_F(RtcClock, FailingDeviceAddsItsReasonAndChangesNothing) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.choice);
     machine.set_rtc(NOON_UTC + 2h);
+    machine.set_kernel_offset(-120);
     std::string system_clock = machine.system_clock_text();
     std::string config = machine.config();
     ProgramRun run =
@@ -110,6 +132,37 @@ TEST_F(RtcClock, FailingDeviceAddsItsReasonAndChangesNothing) {
     EXPECT_EQ(machine.config(), config);
   }
   EXPECT_EQ(text_of(not_an_rtc), "");
+}
+
+// After a dead battery the RTC answers a read with EINVAL: it is named so,
+// and a setting of a field starts from civil time and sets it.
+TEST_F(RtcClock, RtcWithoutValidTimeIsNamedAndTheFieldSettingsSetIt) {
+  const std::string no_valid_time =
+      "kronwave: cannot read the RTC /dev/rtc: the RTC holds no valid time; set it with kronwave "
+      "/DD and /HM\n";
+  machine.set_rtc_without_valid_time();
+  machine.set_system_clock(NOON_UTC);
+  ProgramRun run = machine.run({"kronwave", "-I"});
+  EXPECT_EQ(run.err, no_valid_time);
+  EXPECT_EQ(machine.run({"wavewarden", "-A"}).err, "wavewarden" + no_valid_time.substr(8));
+
+  struct Row {
+    std::vector<std::string> setting;
+    sys_seconds rtc;
+  } rows[] = {
+      {{"kronwave", "/H", "9"}, NOON_UTC - 3h},
+      {{"kronwave", "/DD", "24-12-2023"}, NOON_UTC - std::chrono::days{190} + 2h},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.setting[1]);
+    machine.set_rtc_without_valid_time();
+    machine.set_system_clock(NOON_UTC);
+    run = machine.run(row.setting);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(stands_at(machine.rtc(), row.rtc));
+    EXPECT_TRUE(stands_at(machine.system_clock(), row.rtc - 2h));
+    EXPECT_EQ(machine.run({"kronwave", "-I"}).err, "");
+  }
 }
 
 TEST_F(RtcClock, DeviceNamedIsTheClock) {
@@ -195,15 +248,109 @@ TEST_F(GuardBesideTheRtc, StaleRtcReadAtStartIsChangedAndTheSystemClockStepped) 
   EXPECT_EQ(machine.kernel_offset(), -120);
 }
 
-TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecordedWithoutMovingAClock) {
+// Against the synchronised system clock an RTC drifts some seconds a day:
+// ten minutes from the other type's offset still count, a second more not.
+// Line 1 S in July, the RTC moved back to winter time elsewhere: once that
+// is recorded, the change to summer time is made again.
+// The start read the RTC with the other type's offset and gave the kernel
+// that offset: the stale step mends both.
+TEST_F(GuardBesideTheRtc, StaleSystemClockStepSetsTheKernelOffsetToo) {
+  machine.sandbox().write("cfg/Kronwave.cfg",
+                          e2e::with_lines_replaced(machine.config(), {{1, SUMMER_TYPE}}));
   machine.set_rtc(NOON_UTC + 2h);
+  machine.set_system_clock(NOON_UTC + 1h);
+  machine.set_kernel_offset(-60);
+  ProgramRun run = machine.run({"wavewarden", "--switch"});
+  EXPECT_EQ(run.out, "The system clock was one hour off the RTC and is set right\n");
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+  EXPECT_EQ(machine.kernel_offset(), -120);
+}
+
+TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecognisedThroughItsDrift) {
+  struct Row {
+    seconds drift;
+    bool recognised;
+  } rows[] = {{-9min - 50s, true}, {9min + 50s, true}, {10min + 10s, false}, {-10min - 10s, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.drift.count());
+    machine.sandbox().write("cfg/Kronwave.cfg",
+                            e2e::with_lines_replaced(machine.config(), {{1, SUMMER_TYPE}}));
+    machine.set_rtc(NOON_UTC + 1h + row.drift);
+    machine.set_system_clock(NOON_UTC, true);
+    ProgramRun run = machine.run({"wavewarden", "-GA"});
+    EXPECT_EQ(run.out, row.recognised
+                           ? "The RTC was changed to Wintertime elsewhere: Type of Time is now W\n"
+                             "Your time is changing from Wintertime to Summertime\n"
+                           : "");
+    EXPECT_EQ(machine.line_1(), 'S');
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + (row.recognised ? 2h : 1h) + row.drift));
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  }
+}
+
+// The kernel says the clock is synchronised (chrony, ntpd), or
+// systemd-timesyncd does by its file.
+TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecordedWithoutMovingAClock) {
+  for (bool by_timesync : {false, true}) {
+    SCOPED_TRACE(by_timesync);
+    machine.sandbox().write("cfg/Kronwave.cfg",
+                            e2e::with_lines_replaced(machine.config(), {{1, WINTER_TYPE}}));
+    machine.set_rtc(NOON_UTC + 2h);
+    machine.set_system_clock(NOON_UTC, !by_timesync);
+    machine.set_timesync_synchronized(by_timesync);
+    ProgramRun run = machine.run({"wavewarden", "-GA"});
+    EXPECT_EQ(run.out, "The RTC was changed to Summertime elsewhere: Type of Time is now S\n");
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+    EXPECT_EQ(machine.line_1(), 'S');
+    EXPECT_EQ(machine.kernel_offset(), -120);
+  }
+}
+
+// A second system moved the RTC to summer time while this one was off, and
+// this one's guard made the change again: once the system clock is
+// synchronised, the RTC stands an hour past civil time at neither type's
+// offset and is set to civil time.
+TEST_F(GuardBesideTheRtc, ChangeMadeTwiceIsSetToCivilTimeWhileSynchronised) {
+  machine.sandbox().write(
+      "cfg/Kronwave.cfg",
+      e2e::with_lines_replaced(machine.config(),
+                               {{1, SUMMER_TYPE}, {17, "Logsystem          = Y"}}));
+  machine.set_rtc(NOON_UTC + 3h);
   machine.set_system_clock(NOON_UTC, true);
-  ProgramRun run = machine.run({"wavewarden", "-GA"});
-  EXPECT_EQ(run.out, "The RTC was changed to Summertime elsewhere: Type of Time is now S\n");
+  ProgramRun run = machine.run({"wavewarden", "--switch"});
+  EXPECT_EQ(run.out,
+            "The RTC was one hour off civil time, a change made twice, and is set to civil time\n");
+  EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC + 2h));
   EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
   EXPECT_EQ(machine.line_1(), 'S');
   EXPECT_EQ(machine.kernel_offset(), -120);
+  EXPECT_NE(machine.sandbox().read("cfg/Kronwave.log").value_or("").find("a change made twice"),
+            std::string::npos);
+}
+
+// A zone without summer time has no second offset for the RTC: the guard
+// refuses as it refuses the change, and no clock moves, though line 1's S
+// puts the RTC an hour off the zone's only offset.
+TEST(GuardInAZoneWithoutSummerTime, RefusesAndMovesNoClock) {
+  RtcMachine machine{"Etc/UTC", {{1, SUMMER_TYPE}, {17, "Logsystem          = N"}}};
+  machine.sandbox().write("cfg/Kronwave.krw", EVENT_FILE_2024);
+  for (const char* option : {"--switch", "-A"}) {
+    SCOPED_TRACE(option);
+    machine.set_rtc(NOON_UTC);
+    machine.set_system_clock(NOON_UTC);
+    std::string config = machine.config();
+    ProgramRun run = machine.run({"wavewarden", option});
+    EXPECT_EQ(run.out,
+              "The time zone Etc/UTC keeps no summer time; set the machine's own zone with "
+              "timedatectl set-timezone\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC));
+    EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+    EXPECT_EQ(machine.config(), config);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -83,6 +84,13 @@ class RtcMachine {
     state.busy = busy;
     fake_rtc::write_rtc_state(path("rtc"), state);
   }
+  // An RTC whose battery died: it holds no valid time until it is set.
+  void set_rtc_without_valid_time() {
+    fake_rtc::RtcState state;
+    state.since = std::chrono::system_clock::now();
+    state.no_valid_time = true;
+    fake_rtc::write_rtc_state(path("rtc"), state);
+  }
   sys_seconds rtc() const { return fake_rtc::seconds_of(fake_rtc::rtc_fields_now(path("rtc"))); }
 
   // A running system clock file standing at `utc` now, synchronised or not;
@@ -103,6 +111,16 @@ class RtcMachine {
     std::size_t at = text.find(KERNEL_OFFSET);
     if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
     sandbox_.write("system-clock", text + kernel_offset_line(minutes_west));
+  }
+  // systemd-timesyncd's word that it has synchronised the system clock (the
+  // file that KRONWAVE_TIMESYNC names), which leaves the kernel's own state
+  // unsynchronised.
+  void set_timesync_synchronized(bool synchronized) {
+    if (synchronized) {
+      sandbox_.write("timesync", "");
+    } else {
+      std::remove(path("timesync").c_str());
+    }
   }
   std::string system_clock_text() const { return text_of(path("system-clock")); }
   // The system clock file's UTC now (a running line only).
@@ -133,7 +151,7 @@ class RtcMachine {
     c.args.push_back("--");
     c.args.insert(c.args.end(), program.begin(), program.end());
     c.env = {"KRONWAVE_CLOCK=rtc", "KRONWAVE_SYSTEM_CLOCK=$ROOT/system-clock",
-             "KRONWAVE_ADJTIME=$ROOT/adjtime", "TZ=" + zone_};
+             "KRONWAVE_ADJTIME=$ROOT/adjtime", "KRONWAVE_TIMESYNC=$ROOT/timesync", "TZ=" + zone_};
     c.env.insert(c.env.end(), env.begin(), env.end());
     e2e::RunResult result = sandbox_.run(c);
     int status = WIFEXITED(result.wait_status) ? WEXITSTATUS(result.wait_status) : -1;

@@ -54,6 +54,17 @@ struct StatusCase {
   // systemd runs the stand-in machine, with these units enabled.
   bool systemd_runs = false;
   std::vector<std::string> enabled_units = {};
+  // systemd-timesyncd's word that it synchronised the clock (its file).
+  bool timesync_synchronized = false;
+  // The kernel itself reports the clock as synchronised (chrony, ntpd).
+  bool kernel_synchronized = false;
+  // The RTC's battery died: it holds no valid time.
+  bool rtc_without_valid_time = false;
+  // The command line that the view advises and that mends the state.
+  std::string mend = "";
+  // The system clock after it, where the view cannot tell the right hour
+  // from the wrong one; empty: as it was.
+  std::string utc_after = "";
 };
 
 // GoogleTest names a case by its name, not by its bytes.
@@ -65,8 +76,7 @@ const std::string AMSTERDAM = "Europe/Amsterdam";
 const std::string JULY_NOON_UTC = "2026-07-15 12:00:00";
 const std::string EVENT_FILE = "$ROOT/cfg/Kronwave.krw";
 const std::string REMAKE_EVENT_FILE = "run kronwave-krw --output " + EVENT_FILE + " " + AMSTERDAM;
-const std::string CORRECTS_LINE_1 =
-    "wavewarden --switch corrects line 1 while the kernel reports the clock synchronised";
+const std::string SWITCH = "wavewarden --switch";
 const std::string USUAL_RTC = "the RTC /dev/rtc or /dev/rtc0";
 
 // Amsterdam in July, the RTC clock chosen in the environment, as `changed`
@@ -126,34 +136,113 @@ std::vector<StatusCase> status_cases() {
        "$ROOT/cfg/Kronwave.cfg"},
       [](StatusCase& c) { c.zone_line = "0"; }));
 
+  // timesyncd leaves the kernel unsynchronised where the RTC is local.
+  cases.push_back(amsterdam("SynchronisedByTimesync", "2026-07-15 14:00:00", 'S', 0,
+                            {"   NTP synchronized: yes"},
+                            [](StatusCase& c) { c.timesync_synchronized = true; }));
+
   cases.push_back(amsterdam("AdjtimeUtc", "2026-07-15 14:00:00", 'S', 1,
                             {"            adjtime: UTC, the RTC read as UTC ($ROOT/adjtime)",
                              "adjtime says UTC: run timedatectl set-local-rtc 1"},
                             [](StatusCase& c) { c.adjtime_mode = "UTC"; }));
 
-  // Line 1 against what the RTC measures, one case for each judgement.
+  // Line 1 against what the RTC measures, one case for each judgement; each
+  // wrong point names the command that mends it (StatusAdvice below runs it).
+  auto synchronised = [](StatusCase& c) { c.timesync_synchronized = true; };
   cases.push_back(amsterdam(
       "RtcInWinterTimeInJuly", "2026-07-15 13:00:00", 'S', 1,
       {"Line 1 (clock type): S (summer time), disagrees: the RTC carries winter time (+01:00)",
-       "the RTC is an hour off civil time: it carries winter time, line 1 says S: " +
-           CORRECTS_LINE_1 +
-           " and then makes the change, or set the RTC to civil time (hwclock --systohc, once "
-           "the system clock is right)"}));
+       "the RTC is an hour off civil time: it carries winter time, line 1 says S: " + SWITCH +
+           " writes W into line 1 and makes the change"},
+      [](StatusCase& c) {
+        c.timesync_synchronized = true;
+        c.mend = SWITCH;
+      }));
   cases.push_back(amsterdam(
-      "StaleLineOneRtcAtCivilTime", "2026-07-15 14:00:00", 'W', 1,
+      "SystemClockAnHourOffTheRtc", "2026-07-15 13:00:00", 'S', 1,
+      {"line 1 says S, the RTC carries winter time: the system clock is not synchronised and "
+       "stands an hour off the RTC's time: " +
+       SWITCH + " sets it to the RTC's time"},
+      [](StatusCase& c) {
+        c.mend = SWITCH;
+        c.utc_after = "2026-07-15 11:00:00";
+      }));
+  cases.push_back(amsterdam(
+      "RtcMovedElsewhereToCivilTime", "2026-07-15 14:00:00", 'W', 1,
       {"Line 1 (clock type): W (winter time), disagrees: the RTC carries summer time (+02:00)",
-       "line 1 says W, but the RTC shows civil time, summer time now: " + CORRECTS_LINE_1 +
-           ", or write S into line 1 of $ROOT/cfg/Kronwave.cfg"}));
+       "line 1 says W, but the RTC shows civil time, summer time now, and was moved elsewhere: " +
+           SWITCH + " writes S into line 1"},
+      [](StatusCase& c) {
+        c.timesync_synchronized = true;
+        c.mend = SWITCH;
+      }));
+  // Off across the change: the start read the stale RTC as summer time, and
+  // the system clock is an hour behind. Writing S into line 1 would lock the
+  // wrong hour in.
   cases.push_back(amsterdam(
-      "ChangeDue", "2026-07-15 13:00:00", 'W', 1,
-      {"Line 1 (clock type): W (winter time), agrees with the RTC",
-       "the RTC is an hour off civil time: the change to summer time is due: wavewarden --switch "
-       "makes it while line 2 is ON, or run kronwave -S"}));
+      "ChangeMissedWhileOff", "2026-07-15 13:00:00", 'W', 1,
+      {"Line 1 (clock type): W (winter time), disagrees: the RTC carries summer time (+02:00)",
+       "line 1 says W, the RTC carries summer time and the system clock is not synchronised: a "
+       "change was missed while the machine was off: " +
+           SWITCH + " makes it and sets the system clock right"},
+      [](StatusCase& c) {
+        c.utc = "2026-07-15 11:00:00";
+        c.mend = SWITCH;
+        c.utc_after = "2026-07-15 12:00:00";
+      }));
+  cases.push_back(
+      amsterdam("ChangeDue", "2026-07-15 13:00:00", 'W', 1,
+                {"Line 1 (clock type): W (winter time), agrees with the RTC",
+                 "the RTC is an hour off civil time: the change to summer time is due: " + SWITCH +
+                     " makes it"},
+                [](StatusCase& c) { c.mend = SWITCH; }));
   cases.push_back(amsterdam(
-      "RtcMinutesOff", "2026-07-15 14:10:00", 'S', 1,
-      {"Line 1 (clock type): S (summer time), disagrees: the RTC is at UTC+02:10",
-       "the RTC is +00:10 off civil time: set the RTC to civil time (hwclock --systohc, once "
-       "the system clock is right)"}));
+      "ChangeDueWithTheGuardOff", "2026-07-15 13:00:00", 'W', 1,
+      {"the RTC is an hour off civil time: the change to summer time is due: wavewarden ON && " +
+       SWITCH + " makes it"},
+      [](StatusCase& c) {
+        c.guard_switch = "OFF";
+        c.mend = "wavewarden ON && " + SWITCH;
+      }));
+  cases.push_back(
+      amsterdam("ChangeMadeTwice", "2026-07-15 15:00:00", 'S', 1,
+                {"Line 1 (clock type): S (summer time), disagrees: the RTC is at UTC+03:00",
+                 "the RTC is +01:00 off civil time, a change made twice: " + SWITCH +
+                     " sets it to civil time"},
+                [](StatusCase& c) {
+                  c.timesync_synchronized = true;
+                  c.mend = SWITCH;
+                }));
+  cases.push_back(amsterdam(
+      "LineOneNeitherType", "2026-07-15 14:00:00", 'X', 1,
+      {"line 1 of $ROOT/cfg/Kronwave.cfg says neither S nor W: the RTC carries summer time: sed "
+       "-i '1s/=.*/= S\\r/' $ROOT/cfg/Kronwave.cfg writes S there"},
+      [](StatusCase& c) { c.mend = "sed -i '1s/=.*/= S\\r/' $ROOT/cfg/Kronwave.cfg"; }));
+  cases.push_back(
+      amsterdam("RtcMinutesOff", "2026-07-15 14:20:00", 'S', 1,
+                {"Line 1 (clock type): S (summer time), disagrees: the RTC is at UTC+02:20",
+                 "the RTC is +00:20 off civil time: hwclock --systohc sets it to civil time"},
+                synchronised));
+  cases.push_back(amsterdam(
+      "RtcMinutesOffUnsynchronised", "2026-07-15 14:20:00", 'S', 1,
+      {"the RTC is +00:20 off civil time: once the system clock is synchronised (timedatectl "
+       "set-ntp true), hwclock --systohc sets it to civil time"}));
+
+  // The kernel's eleven-minute writes keep local time where a start marked
+  // the RTC local, which no start at offset 0 does.
+  cases.push_back(amsterdam("KernelWritesLocalTime", "2026-07-15 14:00:00", 'S', 0,
+                            {"   NTP synchronized: yes"},
+                            [](StatusCase& c) { c.kernel_synchronized = true; }));
+  cases.push_back(amsterdam(
+      "KernelWritesUtcWhereWinterIsUtc", "2026-07-15 13:00:00", 'S', 1,
+      {"Line 1 (clock type): S (summer time), agrees with the RTC",
+       "the kernel writes UTC into the RTC every eleven minutes: NTP keeps it synchronised, and a "
+       "start at offset +00:00 never marks the RTC local: systemctl restart systemd-timesyncd has "
+       "the NTP client leave the RTC alone (chrony: remove rtcsync from /etc/chrony/chrony.conf)"},
+      [](StatusCase& c) {
+        c.zone = c.event_zone = "Europe/London";
+        c.kernel_synchronized = true;
+      }));
 
   cases.push_back(amsterdam(
       "EventFileForAnotherZone", "2026-07-15 14:00:00", 'S', 1,
@@ -178,6 +267,17 @@ std::vector<StatusCase> status_cases() {
                  "the zone UTC keeps no summer time in 2026: the guard has no change to make: run "
                  "timedatectl set-timezone ZONE, the machine's own zone (as Europe/Amsterdam)"},
                 [](StatusCase& c) { c.zone = "UTC"; }));
+
+  cases.push_back(amsterdam(
+      "RtcWithoutValidTime", "2026-07-15 14:00:00", 'S', 1,
+      {"         RTC fields: " + USUAL_RTC + " holds no valid time",
+       "Line 1 (clock type): S (summer time), not measured: the RTC was not read",
+       "the RTC holds no valid time: kronwave /HM 14:00 sets it to civil time, with the system "
+       "clock's date"},
+      [](StatusCase& c) {
+        c.rtc_without_valid_time = true;
+        c.mend = "kronwave /HM 14:00";
+      }));
 
   cases.push_back(amsterdam(
       "NotAnRtc", "", 'S', 1,
@@ -367,13 +467,15 @@ void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
     box.write("cfg/wavewarden.env",
               "# the clock of both programs\nKRONWAVE_CLOCK=" + c.clock + "\n");
   }
-  box.write("system-clock", c.utc + "\n");
+  box.write("system-clock", c.utc + "\n" + (c.kernel_synchronized ? "synchronized\n" : ""));
   box.write("adjtime", "0.0 0 0.0\n0\n" + c.adjtime_mode + "\n");
   box.write("not-an-rtc", "");
+  if (c.timesync_synchronized) box.write("timesync", "");
   if (!c.rtc_fields.empty()) {
     fake_rtc::RtcState rtc;
     rtc.fields = *fake_rtc::parse_fields(c.rtc_fields);
     rtc.since = std::chrono::system_clock::now();
+    rtc.no_valid_time = c.rtc_without_valid_time;
     fake_rtc::write_rtc_state(box.path("rtc"), rtc);
   }
 }
@@ -388,7 +490,8 @@ e2e::Case run_of(const StatusCase& c) {
     run.args.insert(run.args.end(), {"$ROOT/rtc", "--", STATUS});
   }
   run.env = {"TZ=" + c.zone, "KRONWAVE_SYSTEM_CLOCK=$ROOT/system-clock",
-             "KRONWAVE_ADJTIME=$ROOT/adjtime", "KRONWAVE_SYSTEMD_ROOT=$ROOT/systemd"};
+             "KRONWAVE_ADJTIME=$ROOT/adjtime", "KRONWAVE_SYSTEMD_ROOT=$ROOT/systemd",
+             "KRONWAVE_TIMESYNC=$ROOT/timesync"};
   if (c.choice == Choice::environment) {
     run.env.push_back("KRONWAVE_CLOCK=" + c.clock);
   } else {
@@ -583,6 +686,28 @@ TEST(WinterOffset, IsTheLowerOffsetOfTheYear) {
   }
 }
 
+// The command a wrong point advises mends the state: run as the user would
+// (under the fake RTC, the sandbox's files named), the view agrees after it.
+TEST(StatusAdvice, EveryAdvisedCommandMendsItsState) {
+  for (const StatusCase& c : status_cases()) {
+    if (c.mend.empty()) continue;
+    SCOPED_TRACE(c.name);
+    e2e::Sandbox box;
+    lay_out(box, c);
+    std::string before = box.run(run_of(c)).stdout_text;
+    EXPECT_NE(before.find(" " + box.expand(c.mend) + " "), std::string::npos) << before;
+    e2e::Case mend = run_of(c);
+    mend.args = {"fake_rtc", "$ROOT/rtc", "--", "/bin/sh", "-c", c.mend};
+    e2e::RunResult mended = box.run(mend);
+    EXPECT_EQ(WEXITSTATUS(mended.wait_status), 0) << mended.stdout_text << mended.stderr_text;
+    std::string utc = box.read("system-clock").value_or("");
+    EXPECT_EQ(utc.substr(0, utc.find('\n')), c.utc_after.empty() ? c.utc : c.utc_after);
+    e2e::RunResult after = box.run(run_of(c));
+    EXPECT_EQ(WEXITSTATUS(after.wait_status), 0) << before << "after " << c.mend << ":\n"
+                                                 << after.stdout_text;
+  }
+}
+
 // The event check is the maker's own: the view shows what kronwave-krw
 // --check says of the same file.
 TEST(StatusEventCheck, SaysWhatTheMakersCheckSays) {
@@ -591,6 +716,8 @@ TEST(StatusEventCheck, SaysWhatTheMakersCheckSays) {
     lay_out(box, c);
     std::string shown = box.run(run_of(c)).stdout_text;
     if (shown.find("Event check: not made") != std::string::npos) continue;
+    // The RTC clock's view checks against the machine's zone.
+    if (c.zone != AMSTERDAM && c.choice != Choice::nowhere) continue;
     e2e::Case check;
     check.args = {"kronwave-krw", "--check", box.path("cfg/Kronwave.krw"), AMSTERDAM, "2026"};
     std::string said = box.run(check).stdout_text;

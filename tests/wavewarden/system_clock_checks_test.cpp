@@ -29,6 +29,10 @@ class ClockWithSystemClock : public testing::FakeClock, public SystemClockBeside
     calls.push_back(std::string("measured under ") + letter(recorded) + " at " + clock_time_text());
     return moved_to;
   }
+  std::optional<ClockType> set_change_made_twice_right(ClockType recorded) override {
+    calls.push_back(std::string("twice under ") + letter(recorded));
+    return set_right_to;
+  }
   bool step_stale_system_clock(ClockType recorded) override {
     calls.push_back(std::string("stale under ") + letter(recorded) + " at " + clock_time_text());
     return stale;
@@ -39,6 +43,7 @@ class ClockWithSystemClock : public testing::FakeClock, public SystemClockBeside
   std::string zone_keeping_no_summer_time() override { return zone_without_summer_time; }
 
   std::optional<ClockType> moved_to;
+  std::optional<ClockType> set_right_to;
   std::string zone_without_summer_time;
   bool stale = false;
   std::vector<std::string> calls;
@@ -68,8 +73,22 @@ TEST_F(GuardBesideSystemClock, TypeMovedElsewhereIsRecordedBeforeTheDecisionWith
   EXPECT_EQ(platform.console.output, std::string(MOVED_TO_SUMMER) + TESTED);
   EXPECT_EQ(line_1(), 'S');
   EXPECT_EQ(clock.sets, 0);
-  EXPECT_EQ(clock.calls, (std::vector<std::string>{"measured under W at 12:00:00", "noted S",
-                                                   "stale under S at 12:00:00"}));
+  EXPECT_EQ(clock.calls, (std::vector<std::string>{"noted W", "measured under W at 12:00:00",
+                                                   "noted S", "stale under S at 12:00:00"}));
+}
+
+// The clock was set to civil time, whose type line 1 then records before
+// the decision: no change is due.
+TEST_F(GuardBesideSystemClock, ChangeMadeTwiceIsSetRightBeforeTheDecision) {
+  clock.set_right_to = ClockType::summer;
+  run_with_clock("-A");
+  EXPECT_EQ(platform.console.output,
+            std::string("The RTC was one hour off civil time, a change made twice, and is set to "
+                        "civil time\n") +
+                TESTED);
+  EXPECT_EQ(line_1(), 'S');
+  EXPECT_EQ(clock.calls, (std::vector<std::string>{"noted W", "measured under W at 12:00:00",
+                                                   "twice under W", "stale under S at 12:00:00"}));
 }
 
 TEST_F(GuardBesideSystemClock, StaleSystemClockIsSteppedAfterTheChangeUnderTheNewType) {
@@ -77,8 +96,8 @@ TEST_F(GuardBesideSystemClock, StaleSystemClockIsSteppedAfterTheChangeUnderTheNe
   run_with_clock("--SWITCH");
   EXPECT_EQ(platform.console.output, std::string(TO_SUMMER) + STEPPED);
   EXPECT_EQ(line_1(), 'S');
-  EXPECT_EQ(clock.calls, (std::vector<std::string>{"measured under W at 12:00:00",
-                                                   "stale under S at 13:00:00"}));
+  EXPECT_EQ(clock.calls, (std::vector<std::string>{"noted W", "measured under W at 12:00:00",
+                                                   "twice under W", "stale under S at 13:00:00"}));
 }
 
 TEST_F(GuardBesideSystemClock, AZoneWithoutSummerTimeRefusesTheChangeAndChangesNothing) {
@@ -101,7 +120,8 @@ TEST_F(GuardBesideSystemClock, NothingIsCheckedWhileTheGuardIsOff) {
   clock.stale = true;
   run_with_clock("--SWITCH");
   EXPECT_EQ(platform.console.output, "");
-  EXPECT_TRUE(clock.calls.empty());
+  // Only the kernel learns the offset that line 1 records, as at every run.
+  EXPECT_EQ(clock.calls, std::vector<std::string>{"noted W"});
 }
 
 }  // namespace
