@@ -58,15 +58,16 @@ kw_under_prefix("${KW_DOCDIR}" KW_DOC_DIR)
 kw_under_prefix("${KW_DATADIR}" KW_DATA_DIR)
 if(EXISTS "$ENV{DESTDIR}${KW_BINDIR}/kronwave-krw")
   set(KW_EVENT_FILE_STEPS "  zone=$(timedatectl show --property=Timezone --value)
-  sudo kronwave-krw --output ${KW_CONFIG_DIR}Kronwave.krw \"$zone\"
-  echo \"KRONWAVE_ZONE=$zone\" | sudo tee -a ${KW_CONFIG_DIR}wavewarden.env")
+  echo \"KRONWAVE_ZONE=$zone\" | sudo tee -a ${KW_CONFIG_DIR}wavewarden.env
+  sudo kronwave-krw --output ${KW_CONFIG_DIR}Kronwave.krw \"$zone\"")
 else()
   set(KW_EVENT_FILE_STEPS
       "  (the event file ${KW_CONFIG_DIR}Kronwave.krw for this year: see Kronwave.cfg(5);
   the maker kronwave-krw is not installed)")
 endif()
+set(KW_STATUS_STEP "")
 if(EXISTS "$ENV{DESTDIR}${KW_BINDIR}/kronwave-status")
-  string(APPEND KW_EVENT_FILE_STEPS "\n  sudo kronwave-status")
+  set(KW_STATUS_STEP "  sudo kronwave-status")
 endif()
 kw_install_configured("first-setup.txt.in" "${KW_DATA_DIR}/kronwave/first-setup.txt")
 

@@ -2,9 +2,10 @@
 # Installs a build of the two programs only (what the programs preset and
 # ./demo.sh build: the maker and the status view are configured but not
 # built) into a temporary DESTDIR: the two programs are installed with their
-# pages and completion, nothing of the maker or the status view is, and the
-# boot unit's refresh of the event file then says in one journal line that
-# the maker is missing, and lets the run go on.
+# pages and completion, nothing of the maker or the status view is (nor do
+# the first setup's printed steps name them), and the boot unit's refresh
+# of the event file then says in one journal line that the maker is
+# missing, and lets the run go on.
 set -euo pipefail
 source_dir=$1 build=$2 cmake=$3
 work=$(mktemp -d)
@@ -35,6 +36,10 @@ for program in kronwave-krw kronwave-status; do
   [ -z "$(find "$t" -name "$program*")" ] ||
     fail "$program was not built, yet installed: $(find "$t" -name "$program*")"
 done
+
+# The first setup's steps name no program that is not installed.
+! grep -n 'sudo kronwave-krw\|kronwave-status' "$t/usr/share/kronwave/first-setup.txt" ||
+  fail "the first setup names a program not installed"
 
 # The boot unit's refresh, run as systemd would run it (after the unit's
 # "$$" became "$"), on the staged tree: with no zone nothing, with a zone
