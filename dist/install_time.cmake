@@ -1,12 +1,13 @@
 # Runs at install time (cmake --install), when the prefix is known: writes
-# the units and the login snippet with the installed paths and, with
-# KW_CREATE_CONFIG on, creates from the defaults each configuration file
-# that is missing (an existing one is never touched), the log directory and
-# the state directory. The Debian package leaves that to its maintainer
-# scripts. Set by the install rules before this script: KW_DIST_DIR,
-# KW_BINDIR, KW_SBINDIR, KW_SYSCONFDIR (relative to the prefix unless
-# absolute), KW_UNIT_DIR, KW_LOG_DIR, KW_STATE_DIR (absolute) and
-# KW_CREATE_CONFIG.
+# the units, the login snippet and the first setup's steps with the
+# installed paths and, with KW_CREATE_CONFIG on, creates from the defaults
+# each configuration file that is missing (an existing one is never
+# touched), the log directory and the state directory, and prints the first
+# setup's steps when it made the configuration. The Debian package leaves
+# that to its maintainer scripts. Set by the install rules before this
+# script: KW_DIST_DIR, KW_BINDIR, KW_SBINDIR, KW_SYSCONFDIR, KW_DATADIR,
+# KW_DOCDIR (relative to the prefix unless absolute), KW_UNIT_DIR,
+# KW_LOG_DIR, KW_STATE_DIR (absolute) and KW_CREATE_CONFIG.
 
 function(kw_under_prefix dir out)
   if(IS_ABSOLUTE "${dir}")
@@ -50,7 +51,31 @@ foreach(unit wavewarden.service wavewarden-switch.service)
 endforeach()
 kw_install_configured("kronwave-festday.sh.in" "${KW_SYSCONFDIR_FULL}/profile.d/kronwave-festday.sh")
 
+# The first setup's steps, which the first installation prints: with the
+# maker and the status view where they were installed (the programs are
+# installed before this script runs).
+kw_under_prefix("${KW_DOCDIR}" KW_DOC_DIR)
+kw_under_prefix("${KW_DATADIR}" KW_DATA_DIR)
+if(EXISTS "$ENV{DESTDIR}${KW_BINDIR}/kronwave-krw")
+  set(KW_EVENT_FILE_STEPS "  zone=$(timedatectl show --property=Timezone --value)
+  echo \"KRONWAVE_ZONE=$zone\" | sudo tee -a ${KW_CONFIG_DIR}wavewarden.env
+  sudo kronwave-krw --output ${KW_CONFIG_DIR}Kronwave.krw \"$zone\"")
+else()
+  set(KW_EVENT_FILE_STEPS
+      "  (the event file ${KW_CONFIG_DIR}Kronwave.krw for this year: see Kronwave.cfg(5);
+  the maker kronwave-krw is not installed)")
+endif()
+set(KW_STATUS_STEP "")
+if(EXISTS "$ENV{DESTDIR}${KW_BINDIR}/kronwave-status")
+  set(KW_STATUS_STEP "  sudo kronwave-status")
+endif()
+kw_install_configured("first-setup.txt.in" "${KW_DATA_DIR}/kronwave/first-setup.txt")
+
 if(KW_CREATE_CONFIG)
+  set(first_installation FALSE)
+  if(NOT EXISTS "$ENV{DESTDIR}${KW_CONFIG_DIR}Kronwave.cfg")
+    set(first_installation TRUE)
+  endif()
   foreach(name Kronwave.cfg wavewarden.env)
     if(EXISTS "$ENV{DESTDIR}${KW_CONFIG_DIR}${name}")
       message(STATUS "Keeping the existing: $ENV{DESTDIR}${KW_CONFIG_DIR}${name}")
@@ -61,4 +86,8 @@ if(KW_CREATE_CONFIG)
     endif()
   endforeach()
   file(MAKE_DIRECTORY "$ENV{DESTDIR}${KW_LOG_DIR}" "$ENV{DESTDIR}${KW_STATE_DIR}")
+  if(first_installation)
+    file(READ "$ENV{DESTDIR}${KW_DATA_DIR}/kronwave/first-setup.txt" steps)
+    message(NOTICE "\n${steps}")
+  endif()
 endif()

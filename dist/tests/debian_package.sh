@@ -3,11 +3,15 @@
 # tree itself), runs lintian --pedantic on it (an error or a warning fails),
 # checks what it holds, runs its autopkgtest on the unpacked programs, and
 # then installs it into a staged root with dpkg --root: the configuration
-# is made at install, kept byte for byte by an upgrade that ships a changed
-# default and by a removal, and purged with the log and state directories.
-# Nothing is installed on this machine.
+# is made at install, which prints the first setup once, kept byte for byte
+# by an upgrade that ships a changed default and by a removal, and purged
+# with the log and state directories, keeping the administrator's own files.
+# The units' actions of the maintainer scripts are checked in a second
+# staged root (package_unit_actions.sh). Nothing is installed on this
+# machine.
 set -euo pipefail
 source_dir=$1
+tests=$(dirname "$(readlink -f "$0")")
 for tool in dpkg-buildpackage dpkg-deb dpkg lintian dh; do
   if ! command -v $tool >/dev/null; then
     echo "skipped: $tool is not installed (tools/setup installs it)"
@@ -72,6 +76,11 @@ done
 ! grep -q '^\./etc/kronwave\|bootgate\|/LICENSE$' <<<"$contents" ||
   fail "the package ships /etc/kronwave, bootgate or a licence file"
 dpkg-deb -e "$deb" "$work/control"
+# The statically linked sources, and the project's tests run by the build.
+[[ $(dpkg-deb -f "$deb" Built-Using) =~ ^gcc-[0-9]+\ \(=\ [^\)]+\),\ glibc\ \(=\ [^\)]+\)$ ]] ||
+  fail "Built-Using: $(dpkg-deb -f "$deb" Built-Using)"
+grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$work/build.log" ||
+  fail "the package build ran no tests"
 [ "$(cat "$work/control/conffiles")" = /etc/profile.d/kronwave-festday.sh ] ||
   fail "conffiles: $(cat "$work/control/conffiles")"
 
@@ -106,6 +115,8 @@ done
 [ -d "$root/var/log/kronwave" ] && [ -d "$root/var/lib/kronwave" ] ||
   fail "install did not make the log and state directories"
 [ -z "$(find "$root/etc/systemd" -name 'wavewarden*' 2>/dev/null)" ] || fail "install enabled a unit"
+grep -q '^  sudo kronwave-status$' "$work/dpkg.out" || fail "install did not print the first setup"
+: >"$work/dpkg.out"
 
 # The programs' state and the user's changes, a unit enabled by hand.
 printf 'changed by the programs\r\n' >"$config/Kronwave.cfg"
@@ -121,25 +132,39 @@ grep -q $'^Days Controls      = 14\r$' "$root/usr/share/kronwave/Kronwave.cfg" |
   fail "the upgrade did not bring its new default"
 [ -L "$root/etc/systemd/system/sysinit.target.wants/wavewarden.service" ] ||
   fail "the upgrade disabled the unit"
+! grep -q 'Kronwave is installed' "$work/dpkg.out" || fail "the upgrade printed the first setup"
 
-# Removal keeps the configuration and disables the unit.
-touch "$root/var/log/kronwave/Kronwave.log" "$root/var/lib/kronwave/test" "$config/Kronwave.lck"
+# Removal keeps the configuration and disables the unit. What the programs
+# write: the log, the lock, files a killed run left; the administrator's:
+# a fest-day file, a date changer.
+touch "$root/var/log/kronwave/Kronwave.log" "$root/var/log/kronwave/.kw-new-0123456789abcdef" \
+  "$config/Kronwave.lck" "$config/.kw-replace-Ab12Cd"
 printf 'Xmas25-12-2026 1      Merry Christmas\r\n' >"$config/fest.txt"
+printf '#!/bin/sh\n' >"$root/var/lib/kronwave/setdate.sh"
 staged_dpkg -r kronwave
 cmp -s "$work/cfg-kept" "$config/Kronwave.cfg" || fail "the removal changed the configuration"
 [ ! -e "$root/${unit_dir#./}wavewarden.service" ] || fail "the removal left the unit"
 [ ! -L "$root/etc/systemd/system/sysinit.target.wants/wavewarden.service" ] ||
   fail "the removal left the unit enabled"
 
-# Purge: the configuration, the log and state directories; the user's own
-# file stays, and with it the directory.
+# Purge: what the installation and the programs made; the administrator's
+# own files stay, and with them their directories.
 staged_dpkg -P kronwave
-for f in Kronwave.cfg wavewarden.env Kronwave.lck; do
+for f in Kronwave.cfg wavewarden.env Kronwave.lck .kw-replace-Ab12Cd; do
   [ ! -e "$config/$f" ] || fail "the purge left /etc/kronwave/$f"
 done
-[ -f "$config/fest.txt" ] || fail "the purge removed the user's own file"
-[ ! -e "$root/var/log/kronwave" ] && [ ! -e "$root/var/lib/kronwave" ] ||
-  fail "the purge left the log or the state directory"
+[ -f "$config/fest.txt" ] && [ -f "$root/var/lib/kronwave/setdate.sh" ] ||
+  fail "the purge removed the administrator's own files"
+[ "$(ls -A "$root/var/lib/kronwave")" = setdate.sh ] || fail "the purge left $(ls -A "$root/var/lib/kronwave")"
+[ ! -e "$root/var/log/kronwave" ] || fail "the purge left the log directory"
+
+# The units' actions, in a root where dpkg runs the scripts chrooted.
+if unshare --mount true 2>/dev/null; then
+  unshare --mount --propagation private "$tests/package_unit_actions.sh" "$deb" "$work/v2.deb" \
+    "$work/chroot" || fail "the maintainer scripts' actions on the units"
+else
+  echo "not checked: the units' actions (no mount namespace here)"
+fi
 
 host_state >"$work/host-after"
 diff "$work/host-before" "$work/host-after" || fail "this machine's own files changed"

@@ -2,7 +2,8 @@
 # Installs into a temporary DESTDIR and checks the units: systemd-analyze
 # verify against that tree as the file system root, the boot unit's bounded
 # start and its sandbox (which must hold the default configuration's log),
-# the hourly timer and the resume hook. Nothing is enabled or started.
+# the hourly timer and the resume hook, and the confinement of both
+# services. Nothing is enabled or started.
 set -euo pipefail
 build=$1 cmake=$2 unit_dir=$3
 if ! command -v systemd-analyze >/dev/null; then
@@ -80,6 +81,26 @@ next=$(TZ=UTC0 systemd-analyze calendar --iterations=2 "$calendar" |
 [ "$(wc -l <<<"$next")" = 2 ] || fail "the timer's OnCalendar=$calendar"
 gap=$(($(date -d "$(sed -n 2p <<<"$next")" +%s) - $(date -d "$(sed -n 1p <<<"$next")" +%s)))
 [ "$gap" = 3600 ] || fail "the timer's runs are $gap seconds apart"
+
+# The confinement, as systemd-analyze security rates it (0 is shut, 10 is
+# open): the switching runs like a clock service, the boot run keeps open
+# what the commands it starts may need.
+SWITCH_EXPOSURE_BOUND=2.0 BOOT_EXPOSURE_BOUND=6.5
+exposure() { # unit file: its overall exposure level
+  (cd "$(dirname "$1")" && systemd-analyze security --offline=true "./$(basename "$1")" 2>&1) |
+    sed -n 's/^→ Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p'
+}
+for check in "$switch $SWITCH_EXPOSURE_BOUND" "$boot $BOOT_EXPOSURE_BOUND"; do
+  read -r unit bound <<<"$check"
+  level=$(exposure "$unit")
+  [ -n "$level" ] || fail "systemd-analyze security gives no level for $unit"
+  awk -v level="$level" -v bound="$bound" 'BEGIN { exit !(level <= bound) }' ||
+    fail "$(basename "$unit"): exposure $level above $bound"
+done
+# The switching can still set the clocks and reach the RTC devices.
+grep -qx 'CapabilityBoundingSet=CAP_SYS_TIME' "$switch" && grep -qx 'DeviceAllow=char-rtc rw' "$switch" &&
+  grep -qx 'SystemCallFilter=@system-service @clock' "$switch" && ! grep -q '^ProtectClock=' "$switch" ||
+  fail "the switch service cannot set the clocks"
 
 # Another prefix: the units stay where systemd reads them.
 DESTDIR=$root/opt-tree "$cmake" --install "$build" --prefix /opt/kw >/dev/null
