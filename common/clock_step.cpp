@@ -42,6 +42,14 @@ Moment moment_of(sys_seconds instant) {
 
 }  // namespace
 
+sys_seconds seconds_of(const Moment& moment) {
+  return instant_of(moment);
+}
+
+Moment moment_at(sys_seconds instant) {
+  return moment_of(instant);
+}
+
 void take_back_step(Clock& clock, const ClockStep& step) {
   if (step.from == step.to) return;
   auto elapsed = instant_of(clock_moment(clock)) - instant_of(step.to);

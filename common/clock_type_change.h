@@ -31,9 +31,15 @@ struct ChangeSite {
   ErrorPath& error_path;
 };
 
-// Steps the clock, runs `report` (what the program prints and logs once the
+// Whether the record of an earlier change is still there unsettled: no
+// change of clock type may be made on top of it.
+bool change_unsettled(FileSystem& files, std::string_view config_dir);
+
+// Writes the record of the change (common/interrupted_change.h), steps the
+// clock, runs `report` (what the program prints and logs once the
 // clock has moved), records the new type in line 1 and saves the
-// configuration. A save that fails takes the step back.
+// configuration, and removes the record; the signals that end a run wait
+// meanwhile. A save that fails takes the step back.
 void change_clock_type(const ChangeSite& site, const ClockTypeChange& change,
                        const std::function<void()>& report);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/clock_type_change.h"
+#include "common/interrupted_change.h"
 #include "common/summer_time_twice.h"
 #include "common/text.h"
 #include "kronwave/commands.h"
@@ -68,6 +69,10 @@ bool guard_is_on(const ConfigFile& config) {
   Console& console = state.os.console;
   Moment as_read = read_clock(state).moment;
   state.error_path = [&state] { on_config_missing(state); };
+  if (settle_interrupted_change(state.os, state.config_dir, state.config, Program::tool) ==
+      Settlement::unsettled) {
+    finish(state, Ending::change_unsettled);
+  }
   if (guard_is_on(state.config)) finish(state, Ending::guard_is_on);
   std::optional<ClockType> named = named_clock_type(state.config);
   if (named == change.to) {

@@ -9,6 +9,7 @@
 #include "wavewarden/fest_days.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/on_off.h"
+#include "wavewarden/settle.h"
 #include "wavewarden/virus.h"
 #include "wavewarden/yearly_update.h"
 
@@ -63,6 +64,7 @@ constexpr OptionWord OPTION_WORDS[] = {
     {"-VIRUS", virus_option},
     {"-FESTDAY", festday_option},
     {SWITCHING_ONLY_OPTION, run_switching_only},
+    {SETTLE_OPTION, settle_by_hand},
 };
 
 void dispatch_option(GuardState& state) {

@@ -6,6 +6,7 @@
 #include "common/calendar.h"
 #include "common/clock_setting.h"
 #include "common/clock_type_change.h"
+#include "common/interrupted_change.h"
 #include "common/summer_time_twice.h"
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
@@ -86,6 +87,15 @@ void change_clock(GuardState& state, ClockType to, std::string_view message) {
 }  // namespace
 
 SwitchOutcome automatic_switch(GuardState& state) {
+  // No change is made, and no system clock stepped, on top of an earlier
+  // change that was interrupted and cannot be settled.
+  // Found once a run (active mode's passes log it once).
+  if (state.change_unsettled ||
+      settle_interrupted_change(state.os, state.config_dir, state.config, Program::guard) ==
+          Settlement::unsettled) {
+    state.change_unsettled = true;
+    return SwitchOutcome::no_change;
+  }
   bool paused = false;
   std::optional<ClockType> recorded;
   // Decided again when another run changed the configuration while the boot

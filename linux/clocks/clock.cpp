@@ -10,12 +10,12 @@
 #include "common/error_path.h"
 #include "linux/clocks/adjtime.h"
 #include "linux/clocks/broken_down_time.h"
-#include "linux/files/files.h"
-#include "linux/process/linux_platform.h"
 #include "linux/clocks/local_zone.h"
 #include "linux/clocks/rtc_clock.h"
+#include "linux/files/files.h"
 #include "linux/files/whole_files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -142,6 +142,11 @@ std::string FileClock::zone_keeping_summer_time() {
   if (current.line.kind == ClockFileLine::Kind::stopped) return "";
   return zone_keeping_summer_time_at(current.system.tv_sec +
                                      static_cast<time_t>(current.line.offset_seconds));
+}
+
+ClockRunning FileClock::running() {
+  return read_file().kind == ClockFileLine::Kind::stopped ? ClockRunning::stopped
+                                                          : ClockRunning::with_system_clock;
 }
 
 void FileClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {

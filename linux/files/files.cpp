@@ -12,9 +12,9 @@
 
 #include "common/error_path.h"
 #include "linux/files/file_names.h"
-#include "linux/process/linux_platform.h"
 #include "linux/files/whole_files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/linux_platform.h"
 
 namespace kw {
 
@@ -179,6 +179,11 @@ void LinuxFileSystem::append_to_file(std::string_view name, std::string_view tex
 
 void LinuxFileSystem::replace_file(std::string_view name, std::string_view text) {
   replace_file_whole(resolve_file_name(name), text, true);
+}
+
+void LinuxFileSystem::remove_file(std::string_view name) {
+  std::string path = resolve_file_name(name);
+  if (!remove_file_whole(path)) fail("cannot remove", path);
 }
 
 bool LinuxFileSystem::same_file(std::string_view a, std::string_view b) {

@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "linux/process/failure.h"
 #include "linux/files/files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/failure.h"
 
 namespace kw {
 
@@ -246,6 +246,12 @@ bool create_file_whole(const std::string& path, std::string_view text) {
   NewFile file(directory, rights.mode);
   file.write(text, rights, false, path);
   return file.link_as(path);
+}
+
+bool remove_file_whole(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return errno == ENOENT;
+  sync_directory(directory_of(path));
+  return true;
 }
 
 void replace_with_private_file(const std::string& path, mode_t mode, uid_t owner) {

@@ -11,10 +11,11 @@
 
 #include "common/error_path.h"
 #include "common/text.h"
-#include "linux/process/command_line.h"
 #include "linux/files/file_names.h"
 #include "linux/files/files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/command_line.h"
+#include "linux/process/machine_moment.h"
 
 extern char** environ;
 
@@ -173,6 +174,10 @@ void LinuxSystem::run_shell(const std::string& line, int output_fd) {
   ::close(report[0]);
   wait_for(child);
   if (got > 0) operation_failed(std::string("cannot start the shell: ") + std::strerror(error));
+}
+
+MachineMoment LinuxSystem::machine_moment() {
+  return read_machine_moment();
 }
 
 }  // namespace kw
