@@ -45,6 +45,8 @@ struct StatusCase {
   std::vector<std::string> lines;  // each a whole line of standard output
   // fake_rtc serves this device only: the usual ones are missing.
   std::string only_device = "";
+  // The record of an interrupted change of clock type; empty: none.
+  std::string change_record = "";
 };
 
 // GoogleTest names a case by its name, not by its bytes.
@@ -183,6 +185,16 @@ std::vector<StatusCase> status_cases() {
       "The time zone Europe/Amsterdam keeps summer time itself; run with a fixed zone such as "
       "TZ=UTC0; or choose the RTC: KRONWAVE_CLOCK=rtc in $ROOT/cfg/wavewarden.env"};
   cases.push_back(in_zone);
+
+  StatusCase interrupted = system_clock;
+  interrupted.name = "InterruptedChange";
+  interrupted.change_record = "change of clock type\n";
+  interrupted.exit_status = 1;
+  interrupted.lines = {
+      " Interrupted change: $ROOT/cfg/Kronwave.chg",
+      "a change of clock type was interrupted: the next change settles it where the clock tells, "
+      "else run wavewarden --settle S or wavewarden --settle W, the type the clock shows"};
+  cases.push_back(interrupted);
   return cases;
 }
 
@@ -225,6 +237,7 @@ void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
     box.write("cfg/wavewarden.env",
               "# the clock of both programs\nKRONWAVE_CLOCK=" + c.clock + "\n");
   }
+  if (!c.change_record.empty()) box.write("cfg/Kronwave.chg", c.change_record);
   box.write("system-clock", c.utc + "\n");
   box.write("adjtime", "0.0 0 0.0\n0\n" + c.adjtime_mode + "\n");
   box.write("not-an-rtc", "");
