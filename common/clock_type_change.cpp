@@ -24,13 +24,12 @@ void change_clock_type(const ChangeSite& site, const ClockTypeChange& change,
                                             os.system.machine_moment()}));
   {
     // A step that fails has set nothing: its record goes with it.
-    ErrorPath in_force = site.error_path;
-    site.error_path = [&os, &record_path, in_force] {
+    ErrorPath before = site.error_path;
+    HandlerInScope stepping(site.error_path, [&os, &record_path, before] {
       ignore_failure([&] { os.files.remove_file(record_path); });
-      if (in_force) in_force();
-    };
+      if (before) before();
+    });
     set_moment(os.clock, change.shifted, ClockSetting::new_clock_type, change.to);
-    site.error_path = in_force;
   }
   report();
   record_clock_type(site.config, change.to);

@@ -68,7 +68,7 @@ bool guard_is_on(const ConfigFile& config) {
 [[noreturn]] void change_type(ToolState& state, const Change& change) {
   Console& console = state.os.console;
   Moment as_read = read_clock(state).moment;
-  state.error_path = [&state] { on_config_missing(state); };
+  HandlerInScope on_failure(state.error_path, [&state] { on_config_missing(state); });
   if (settle_interrupted_change(state.os, state.config_dir, state.config, Program::tool) ==
       Settlement::unsettled) {
     finish(state, Ending::change_unsettled);

@@ -91,7 +91,9 @@ void start_up(GuardState& state) {
   state.config_dir = find_config_dir(state.os.system);
 
   state.os.run_lock.take(state.config_dir);
-  state.error_path = [&state] { on_config_missing(state); };
+  // A failure that no step of its own handles ends the guard as a missing
+  // configuration does.
+  HandlerInScope run_handler(state.error_path, [&state] { on_config_missing(state); });
   state.config = state.config_reader.load(state.os.files, state.config_dir);
   test_columns(state);
 

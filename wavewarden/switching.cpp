@@ -39,18 +39,20 @@ SwitchMoment present_moment(GuardState& state) {
 bool pause_bootgate(GuardState& state) {
   Console& console = state.os.console;
   state.bootgate_disabled = true;
-  // A failure must not leave the console writing invisibly.
-  state.error_path = [&state] {
-    state.os.console.set_text_colour(NORMAL_COLOUR, BLACK);
-    on_switch_failed(state);
-  };
-  console.set_text_colour(BLACK, BLACK);
   std::unique_ptr<InputFile> output;
-  bool config_changed = unlocked_wait(state, [&state, &output] {
-    output = state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
-  });
-  console.set_text_colour(NORMAL_COLOUR, BLACK);
-  state.error_path = [&state] { on_switch_failed(state); };
+  bool config_changed = false;
+  {
+    // A failure must not leave the console writing invisibly.
+    HandlerInScope writing_invisibly(state.error_path, [&state] {
+      state.os.console.set_text_colour(NORMAL_COLOUR, BLACK);
+      on_switch_failed(state);
+    });
+    console.set_text_colour(BLACK, BLACK);
+    config_changed = unlocked_wait(state, [&state, &output] {
+      output = state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
+    });
+    console.set_text_colour(NORMAL_COLOUR, BLACK);
+  }
   if (last_scratch_item(*output).empty()) state.bootgate_disabled = false;
   return config_changed;
 }
@@ -96,6 +98,8 @@ SwitchOutcome automatic_switch(GuardState& state) {
     state.change_unsettled = true;
     return SwitchOutcome::no_change;
   }
+  // A failure in the switching step ends with the year rule's line.
+  HandlerInScope switching(state.error_path, [&state] { on_switch_failed(state); });
   bool paused = false;
   std::optional<ClockType> recorded;
   // Decided again when another run changed the configuration while the boot

@@ -164,5 +164,28 @@ TEST_F(ChangeRun, AWholeChangeLeavesNoRecordAndNoSignalHeld) {
             ClockType::summer);
 }
 
+TEST_F(ChangeRun, ARewriteThatFailsTakesTheStepBackToTheTypeBefore) {
+  platform.clock.stand_at("03-26-1995", "02:30:00");
+  platform.files.unwritable.insert("cfg/Kronwave.cfg");
+  ErrorPath error_path = [] { end_program(ExitStatus::failed); };
+  EXPECT_THROW(run_with_error_path(error_path,
+                                   [&] {
+                                     change_clock_type({platform.os, DIR, config, error_path},
+                                                       {at("03-26-1995", "02:30:00"),
+                                                        at("03-26-1995", "03:30:00"),
+                                                        ClockType::winter, ClockType::summer},
+                                                       [] {});
+                                   }),
+               ProgramEnd);
+  EXPECT_EQ(platform.clock.clock_time_text(), "02:30:00");
+  EXPECT_EQ(platform.clock.last_type, ClockType::winter);
+  // The record stays for the next run, which finds the step taken back.
+  ConfigFile next_run = read_config_text(platform.files.files["cfg/Kronwave.cfg"]);
+  EXPECT_EQ(settle_interrupted_change(platform.os, DIR, next_run, Program::guard),
+            Settlement::settled);
+  EXPECT_EQ(named_clock_type(next_run), ClockType::winter);
+  EXPECT_FALSE(change_unsettled(platform.files, DIR));
+}
+
 }  // namespace
 }  // namespace kw
