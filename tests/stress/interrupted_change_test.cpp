@@ -105,47 +105,21 @@ std::string signed_offset(seconds offset) {
   return (offset.count() >= 0 ? "+" : "") + std::to_string(offset.count());
 }
 
-// One machine: the configuration directory, the clock of its kind, the boot
-// id's stand-in, and the programs run under the fake RTC, so that not even
-// the system clock's settings reach a real RTC.
+// One machine in the tests' sandbox: the configuration directory, the clock
+// of its kind, the boot id's stand-in, and the programs run under the fake
+// RTC, so that not even the system clock's settings reach a real RTC.
 class Machine {
  public:
-  Machine(const Change& change, ClockKind clock) : change_(change), clock_(clock) {
-    char pattern[] = "/tmp/kw-interrupted-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    for (const char* dir : {"cwd", "cfg", "bin"}) std::filesystem::create_directory(path(dir));
-    write("bin/bootgate", "#!/bin/sh\n");
-    std::filesystem::permissions(path("bin/bootgate"), std::filesystem::perms::owner_all);
-  }
-  ~Machine() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  Machine(const Machine&) = delete;
-  Machine& operator=(const Machine&) = delete;
+  Machine(const Change& change, ClockKind clock) : change_(change), clock_(clock) {}
 
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-  void write(const std::string& relative, const std::string& text) const {
-    std::ofstream(path(relative), std::ios::binary | std::ios::trunc) << text;
-  }
-  std::optional<std::string> read(const std::string& relative) const {
-    std::ifstream in(path(relative), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::optional<std::string> read(const std::string& relative) const { return box_.read(relative); }
 
   // The configuration with line 1 as before the change, the clock at the
   // change's start, the first boot.
   void lay_out() {
-    std::filesystem::remove_all(path("cfg"));
-    std::filesystem::create_directory(path("cfg"));
-    write("cfg/Kronwave.cfg", config_with(change_.type_before, change_.guard_switch));
-    write("cfg/Kronwave.krw", *read_source("example/Kronwave.krw"));
-    write("adjtime", LOCAL_ADJTIME);
-    write("boot_id", "first-boot\n");
+    box_.lay_out(config_with(change_.type_before, change_.guard_switch), change_.start);
+    box_.write("adjtime", LOCAL_ADJTIME);
+    box_.write("boot_id", "first-boot\n");
     laid_out_ = real_now();
     start_ = seconds_of_text(change_.start);
     fake_rtc::RtcState rtc;
@@ -153,87 +127,63 @@ class Machine {
     rtc.since = std::chrono::system_clock::now();
     switch (clock_) {
       case ClockKind::clock_file:
-        write("clock", std::string(change_.start) + "\n");
         rtc.fields = fake_rtc::fields_of(laid_out_);  // nothing sets it
-        write("system-clock", "+0\n");
+        box_.write("system-clock", "+0\n");
         break;
       case ClockKind::system_clock:
-        write("system-clock", signed_offset(start_ - laid_out_) + "\n");
+        box_.write("system-clock", signed_offset(start_ - laid_out_) + "\n");
         break;
       case ClockKind::rtc:
-        write("system-clock", signed_offset(start_ - offset_before() - laid_out_) + "\n");
+        box_.write("system-clock", signed_offset(start_ - offset_before() - laid_out_) + "\n");
         break;
     }
-    fake_rtc::write_rtc_state(path("rtc"), rtc);
+    fake_rtc::write_rtc_state(box_.path("rtc"), rtc);
   }
 
   // A restart: another boot id, and the system clock synchronised (the RTC
   // clock's runs can then measure which offset the fields carry).
   void restart() {
-    write("boot_id", "second-boot\n");
+    box_.write("boot_id", "second-boot\n");
     std::string text = read("system-clock").value_or("+0\n");
-    write("system-clock", text + "synchronized\n");
+    box_.write("system-clock", text + "synchronized\n");
   }
 
-  pid_t start() const {
-    std::string fake = std::string(KW_BIN_DIR) + "/fake_rtc";
-    std::vector<std::string> args = {fake, path("rtc"), "--",
+  // The change started, under the fake RTC.
+  pid_t start() {
+    std::vector<std::string> args = {"fake_rtc", "$ROOT/rtc", "--",
                                      std::string(KW_BIN_DIR) + "/" + change_.args.at(0)};
     args.insert(args.end(), change_.args.begin() + 1, change_.args.end());
-    std::vector<std::string> env = {
-        "PATH=" + path("bin") + ":/usr/bin:/bin",        "KRONWAVE=" + path("cfg") + "/",
-        "KRONWAVE_SYSTEM_CLOCK=" + path("system-clock"), "KRONWAVE_ADJTIME=" + path("adjtime"),
-        "KRONWAVE_BOOT_ID=" + path("boot_id"),           "LC_ALL=C",
-    };
+    std::vector<std::string> env = {"KRONWAVE_BOOT_ID=$ROOT/boot_id"};
     switch (clock_) {
       case ClockKind::clock_file:
-        env.push_back("KRONWAVE_CLOCK=" + path("clock"));
-        env.push_back("TZ=UTC0");
         break;
       case ClockKind::system_clock:
         env.push_back("KRONWAVE_CLOCK=system");
-        env.push_back("TZ=UTC0");
         break;
       case ClockKind::rtc:
         env.push_back("KRONWAVE_CLOCK=rtc");
         env.push_back(RTC_ZONE);
         break;
     }
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    std::string cwd = path("cwd");
-    pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      if (chdir(cwd.c_str()) != 0) _exit(127);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    return child;
+    pid_t fake = box_.start(args, env);
+    box_.release();
+    return fake;
   }
-
-  void run_to_end() const {
-    pid_t child = start();
-    int status = 0;
-    waitpid(child, &status, 0);
+  void wait() { box_.wait_all(); }
+  void run_to_end() {
+    start();
+    wait();
   }
 
   // The clock's reading now, local time as seconds.
   sys_seconds clock_now() const {
     switch (clock_) {
       case ClockKind::clock_file:
-        return seconds_of_text(read("clock").value_or(""));
+        return seconds_of_text(read("clocks/clock").value_or(""));
       case ClockKind::system_clock:
         return real_now() + seconds{std::stoll(read("system-clock").value_or("x"))};
       case ClockKind::rtc:
-        return fake_rtc::seconds_of(fake_rtc::rtc_fields_now(path("rtc")));
+        return fake_rtc::seconds_of(fake_rtc::rtc_fields_now(box_.path("rtc")));
     }
     return {};
   }
@@ -247,19 +197,13 @@ class Machine {
   }
 
  private:
-  static std::optional<std::string> read_source(const std::string& relative) {
-    std::ifstream in(std::string(KW_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   seconds offset_before() const {
     return std::string(change_.type_before) == SUMMER_TYPE ? SUMMER_OFFSET : WINTER_OFFSET;
   }
 
   const Change& change_;
   ClockKind clock_;
-  std::string root_;
+  e2e::Sandbox box_;
   sys_seconds laid_out_{};
   sys_seconds start_{};
 };
@@ -300,8 +244,7 @@ TEST_P(InterruptedChangeTest, LeavesTheClockAndLineOneAgreeing) {
     pid_t fake = machine.start();
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill(program_under(fake).value_or(fake), run.signal);
-    int status = 0;
-    waitpid(fake, &status, 0);
+    machine.wait();
     sys_seconds after_kill = machine.clock_now();
     bool moved_at_kill = !near(after_kill, machine.unchanged_now());
 
