@@ -86,18 +86,20 @@ void change_clock(GuardState& state, ClockType to, std::string_view message) {
   if (!logged) on_log_not_written(state);
 }
 
+// Settles an interrupted change first; true when it cannot be settled: no
+// change is made then, and no system clock stepped, on top of it. Found
+// once a run, so active mode's passes log it once.
+bool interrupted_change_stops(GuardState& state) {
+  if (!state.change_unsettled) {
+    state.change_unsettled = settle_interrupted_change(state.os, state.config_dir, state.config,
+                                                       Program::guard) == Settlement::unsettled;
+  }
+  return state.change_unsettled;
+}
+
 }  // namespace
 
 SwitchOutcome automatic_switch(GuardState& state) {
-  // No change is made, and no system clock stepped, on top of an earlier
-  // change that was interrupted and cannot be settled.
-  // Found once a run (active mode's passes log it once).
-  if (state.change_unsettled ||
-      settle_interrupted_change(state.os, state.config_dir, state.config, Program::guard) ==
-          Settlement::unsettled) {
-    state.change_unsettled = true;
-    return SwitchOutcome::no_change;
-  }
   // A failure in the switching step ends with the year rule's line.
   HandlerInScope switching(state.error_path, [&state] { on_switch_failed(state); });
   bool paused = false;
@@ -111,6 +113,10 @@ SwitchOutcome automatic_switch(GuardState& state) {
       return SwitchOutcome::guard_off;
     }
     if (!guard_switch_on(state.config, Program::guard)) end_with(state, Ending::config_unusable);
+    if (interrupted_change_stops(state)) {
+      if (paused) end_bootgate_pause(state);
+      return SwitchOutcome::no_change;
+    }
 
     SwitchMoment moment = present_moment(state);
     YearRule rule = find_year_rule(state);
