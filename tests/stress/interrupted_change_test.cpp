@@ -208,13 +208,18 @@ class Machine {
   sys_seconds start_{};
 };
 
-// The program that fake_rtc runs, once it runs.
-std::optional<pid_t> program_under(pid_t fake) {
+// The program that fake_rtc runs, once it runs `program`: a child killed
+// before it runs the program would leave fake_rtc waiting for its device.
+std::optional<pid_t> program_under(pid_t fake, const std::string& program) {
   std::ifstream children("/proc/" + std::to_string(fake) + "/task/" + std::to_string(fake) +
                          "/children");
-  pid_t program = 0;
-  if (children >> program) return program;
-  return std::nullopt;
+  pid_t child = 0;
+  if (!(children >> child)) return std::nullopt;
+  std::error_code not_there;
+  std::filesystem::path runs =
+      std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", not_there);
+  if (not_there || runs != program) return std::nullopt;
+  return child;
 }
 
 bool near(sys_seconds a, sys_seconds b) {
@@ -243,7 +248,8 @@ TEST_P(InterruptedChangeTest, LeavesTheClockAndLineOneAgreeing) {
     machine.lay_out();
     pid_t fake = machine.start();
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-    kill(program_under(fake).value_or(fake), run.signal);
+    kill(program_under(fake, std::string(KW_BIN_DIR) + "/" + run.change->args.at(0)).value_or(fake),
+         run.signal);
     machine.wait();
     sys_seconds after_kill = machine.clock_now();
     bool moved_at_kill = !near(after_kill, machine.unchanged_now());
