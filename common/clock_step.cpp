@@ -42,6 +42,14 @@ Moment moment_of(sys_seconds instant) {
 
 }  // namespace
 
+sys_seconds seconds_of(const Moment& moment) {
+  return instant_of(moment);
+}
+
+Moment moment_at(sys_seconds instant) {
+  return moment_of(instant);
+}
+
 void take_back_step(Clock& clock, const ClockStep& step) {
   if (step.from == step.to) return;
   auto elapsed = instant_of(clock_moment(clock)) - instant_of(step.to);
@@ -50,14 +58,13 @@ void take_back_step(Clock& clock, const ClockStep& step) {
 
 void record_clock_step(Clock& clock, ErrorPath& error_path, const ClockStep& step,
                        const std::function<void()>& record) {
-  ErrorPath in_force = error_path;
-  // A clock that refuses to go back leaves the error path in force to report.
-  error_path = [&clock, step, in_force] {
+  // A clock that refuses to go back leaves the handler before to report.
+  ErrorPath before = error_path;
+  HandlerInScope taking_back(error_path, [&clock, step, before] {
     ignore_failure([&clock, &step] { take_back_step(clock, step); });
-    if (in_force) in_force();
-  };
+    if (before) before();
+  });
   record();
-  error_path = in_force;
 }
 
 }  // namespace kw

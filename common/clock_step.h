@@ -3,6 +3,7 @@
 // its record stand or fall together.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "common/calendar.h"
@@ -19,6 +20,10 @@ struct ClockStep {
   ClockSetting what = ClockSetting::new_time;
   ClockType type_before = ClockType::winter;
 };
+
+// The moment's fields as seconds (read as UTC), and back.
+std::chrono::sys_seconds seconds_of(const Moment& moment);
+Moment moment_at(std::chrono::sys_seconds instant);
 
 // Sets the clock to the instant it would show had the step not been made:
 // `from` plus the time the clock has run since it was set to `to` (none for

@@ -204,8 +204,33 @@ bool guard_switch_on(const ConfigFile& config, Program program) {
   return guard_switch_ends_in(config, GUARD_SWITCH_ON, program);
 }
 
+namespace {
+constexpr char SUMMER_LETTER = 'S';
+constexpr char WINTER_LETTER = 'W';
+}  // namespace
+
 ClockType clock_type_in(const ConfigFile& config) {
-  return last_char(config.line(LINE_CLOCK_TYPE)) == 'S' ? ClockType::summer : ClockType::winter;
+  return last_char(config.line(LINE_CLOCK_TYPE)) == SUMMER_LETTER ? ClockType::summer
+                                                                  : ClockType::winter;
+}
+
+std::optional<ClockType> named_clock_type(const ConfigFile& config) {
+  switch (last_char(config.line(LINE_CLOCK_TYPE))) {
+    case SUMMER_LETTER:
+      return ClockType::summer;
+    case WINTER_LETTER:
+      return ClockType::winter;
+    default:
+      return std::nullopt;
+  }
+}
+
+char clock_type_letter(ClockType type) {
+  return type == ClockType::summer ? SUMMER_LETTER : WINTER_LETTER;
+}
+
+void record_clock_type(ConfigFile& config, ClockType type) {
+  set_config_line(config, LINE_CLOCK_TYPE, std::string(1, clock_type_letter(type)));
 }
 
 std::string config_value(const ConfigFile& config, int n) {

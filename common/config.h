@@ -122,6 +122,13 @@ bool guard_switch_on(const ConfigFile& config, Program program);
 // The clock type that line 1 records: summer time where it ends in "S", as
 // both programs read it; winter time otherwise.
 ClockType clock_type_in(const ConfigFile& config);
+// The clock type that line 1 names, read as the changes of clock type read
+// it: "S" summer time, "W" winter time; nothing when it ends in neither.
+std::optional<ClockType> named_clock_type(const ConfigFile& config);
+// The letter that line 1 ends in for `type`.
+char clock_type_letter(ClockType type);
+// Line 1 rewritten to record `type`.
+void record_clock_type(ConfigFile& config, ClockType type);
 
 // The text of line n from column 22 on; empty when the line is shorter.
 std::string config_value(const ConfigFile& config, int n);

@@ -37,6 +37,7 @@ enum class Ending {
   start_aborted,
   reset_declined,
   ctrl_c,
+  change_unsettled,
   // Both programs.
   summer_time_twice,
   zone_keeps_no_summer_time,
@@ -65,6 +66,7 @@ enum class Ending {
   event_file_not_found,
   already_changed,
   inactive_now,
+  nothing_to_settle,
   rows  // the number of rows; not an ending
 };
 
@@ -113,6 +115,8 @@ inline constexpr EndingRow ENDINGS[] = {
     {Ending::start_aborted, EndingOf::tool, ExitStatus::done, "Abort Kronwave"},
     {Ending::reset_declined, EndingOf::tool, ExitStatus::done, "OK, Time and Date don't changed!"},
     {Ending::ctrl_c, EndingOf::tool, ExitStatus::done, "^C"},
+    {Ending::change_unsettled, EndingOf::tool, ExitStatus::failed,
+     "An interrupted change of clock type is not settled; kronwave-status tells how to settle it"},
     {Ending::summer_time_twice, EndingOf::both, ExitStatus::failed,
      "The time zone ZONE keeps summer time itself; run with a fixed zone such as TZ=UTC0", "ZONE"},
     {Ending::zone_keeps_no_summer_time, EndingOf::both, ExitStatus::failed,
@@ -161,6 +165,8 @@ inline constexpr EndingRow ENDINGS[] = {
     {Ending::already_changed, EndingOf::guard, ExitStatus::done,
      "Kronwave.cfg is been already changed"},
     {Ending::inactive_now, EndingOf::guard, ExitStatus::done, "Kronwave is inactive now"},
+    {Ending::nothing_to_settle, EndingOf::guard, ExitStatus::failed,
+     "No interrupted change of clock type is there to settle"},
 };
 
 // Each row stands at the place of its ending, so that a row is found by its

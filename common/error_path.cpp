@@ -19,6 +19,13 @@ ErrorPathInForce::~ErrorPathInForce() {
   error_path_in_force = previous_;
 }
 
+HandlerInScope::HandlerInScope(ErrorPath& error_path, ErrorPath handler)
+    : error_path_(error_path), before_(std::exchange(error_path, std::move(handler))) {}
+
+HandlerInScope::~HandlerInScope() {
+  error_path_ = std::move(before_);
+}
+
 EndRoutineInForce::EndRoutineInForce(EndRoutine routine)
     : routine_(std::move(routine)), previous_(end_routine_in_force) {
   end_routine_in_force = &routine_;

@@ -61,6 +61,23 @@ struct ProgramEnd {
 // program itself; a handler that returns ends it as failed.
 using ErrorPath = std::function<void()>;
 
+// A step's handler: `handler` is in `error_path` while this value lives, and
+// the handler there before is back when the step ends. A handler that ends
+// the program ends it where the operation failed, and nothing is put back.
+//
+//   HandlerInScope on_failure(state.error_path, [&state] { on_config_damaged(state); });
+class HandlerInScope {
+ public:
+  HandlerInScope(ErrorPath& error_path, ErrorPath handler);
+  ~HandlerInScope();
+  HandlerInScope(const HandlerInScope&) = delete;
+  HandlerInScope& operator=(const HandlerInScope&) = delete;
+
+ private:
+  ErrorPath& error_path_;
+  ErrorPath before_;
+};
+
 // Runs `body` with `in_force` as the error path: a failing operation anywhere
 // below it continues in the handler that `in_force` holds at that moment; a
 // handler may itself install another handler and fail again.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,18 @@ enum class ClockSetting {
   // A change of clock type (-S, -W, the guard's change): the fields move by
   // the summer hour while the time itself stays.
   new_clock_type,
+};
+
+// How a clock's reading goes on between two runs.
+enum class ClockRunning {
+  // On its own time base (the RTC, the system clock): only the time since
+  // the boot, within one boot, tells how far it went on.
+  on_its_own,
+  // At a fixed offset from the system clock (a clock file that runs): it
+  // goes on exactly as the system clock does, across a restart too.
+  with_system_clock,
+  // Standing still (a stopped clock file): it shows what it was set to.
+  stopped,
 };
 
 class SystemClockBeside;
@@ -50,6 +63,7 @@ class Clock {
   // The system clock this clock keeps beside it (the RTC's); null for a
   // clock that is itself the only one.
   virtual SystemClockBeside* system_clock_beside() { return nullptr; }
+  virtual ClockRunning running() { return ClockRunning::on_its_own; }
 
   // mm-dd-yyyy, fields zero-padded, from one reading.
   std::string clock_date_text() { return clock_date_text_of(read_instant()); }
@@ -87,6 +101,15 @@ class SystemClockBeside {
   virtual std::string zone_keeping_no_summer_time() = 0;
 };
 
+// Where the machine stands: the boot it runs in (the kernel's boot id), the
+// time since that boot began (suspend included), and the system clock (UTC),
+// read together; times in nanoseconds.
+struct MachineMoment {
+  std::string boot;
+  std::int64_t since_boot = 0;
+  std::int64_t system_clock = 0;
+};
+
 class InputFile;
 
 class System {
@@ -106,6 +129,11 @@ class System {
   // program can open, replace or delete it; the file is handed back, to be
   // read from its start, and is gone once it is closed.
   virtual std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) = 0;
+  virtual MachineMoment machine_moment() = 0;
+  // Holds the signals that end a run (SIGTERM, SIGINT, SIGHUP, SIGQUIT):
+  // while held they wait; released, one that came meanwhile ends the run.
+  virtual void hold_ending_signals() = 0;
+  virtual void release_ending_signals() = 0;
 };
 
 // A text file open for reading. Closing it (destroying it) ends a lock.
@@ -131,6 +159,9 @@ class FileSystem {
   // Replaces the file so that a failure leaves the old text as it was.
   virtual void replace_file(std::string_view name, std::string_view text) = 0;
   virtual void append_to_file(std::string_view name, std::string_view text) = 0;
+  // Removes the file, the removal on disk when this returns; a file that
+  // does not exist is no failure.
+  virtual void remove_file(std::string_view name) = 0;
   // True when both names lead to one existing file.
   virtual bool same_file(std::string_view a, std::string_view b) = 0;
 };

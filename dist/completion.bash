@@ -38,7 +38,7 @@ _wavewarden() {
     return 0
   fi
   [[ $COMP_CWORD -eq 1 ]] || return 0
-  _kronwave_offer_words "$cur" help -ac -a -ga '?' '-?' on off -krw -virus -festday --switch \
+  _kronwave_offer_words "$cur" help -ac -a -ga '?' '-?' on off -krw -virus -festday --switch --settle \
     --help --version
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/clock_type_change.h"
+#include "common/interrupted_change.h"
 #include "common/summer_time_twice.h"
 #include "common/text.h"
 #include "kronwave/commands.h"
@@ -29,42 +31,32 @@ constexpr std::string_view SHOW_TIME_AFTER_ZONE = ")";
 
 // What -S and -W differ in.
 struct Change {
-  char running_type;   // line 1 ends in this letter: the change runs
-  char refusing_type;  // line 1 ends in this letter: the clock shows the target already
+  ClockType from;  // line 1 names this type: the change runs
+  ClockType to;    // line 1 names this type: the clock shows the target already
   Ending refusal;
   std::string_view refusal_log;  // empty: the refusal is not logged
   std::string_view old_label;
   std::string_view new_label;
   Direction direction;
   std::string_view log_message;
-  std::string_view new_type;
-  ClockType type_after;
 };
 
 constexpr Change TO_SUMMERTIME = {
-    WINTER_TYPE,
-    SUMMER_TYPE,
-    Ending::already_summertime,
-    "",
-    WINTERTIME_LABEL,
-    SUMMERTIME_LABEL,
-    Direction::forward,
-    "Your Time is been changed from wintertime to summertime.",
-    "S",
-    ClockType::summer,
+    ClockType::winter,          ClockType::summer,
+    Ending::already_summertime, "",
+    WINTERTIME_LABEL,           SUMMERTIME_LABEL,
+    Direction::forward,         "Your Time is been changed from wintertime to summertime.",
 };
 
 constexpr Change TO_WINTERTIME = {
-    SUMMER_TYPE,
-    WINTER_TYPE,
+    ClockType::summer,
+    ClockType::winter,
     Ending::already_wintertime,
     "This Time is wintertime!",
     SUMMERTIME_LABEL,
     WINTERTIME_LABEL,
     Direction::back,
     "This Time is been changed from summertime to wintertime",
-    "W",
-    ClockType::winter,
 };
 
 // Line 2 as stored, case-sensitive: ending in "OFF" or in anything but "ON"
@@ -73,26 +65,21 @@ bool guard_is_on(const ConfigFile& config) {
   return !guard_switch_off(config, Program::tool) && guard_switch_on(config, Program::tool);
 }
 
-// One hour forward or back with the carry into the date, worked out in full
-// before the clock is set; a refused step leaves the clock as it was.
-Moment shift_clock_hour(ToolState& state, const Change& change, const Moment& as_read) {
-  std::optional<Moment> shifted = hour_step(as_read, change.direction);
-  if (!shifted) step_refused(state);
-  set_moment(state.os.clock, *shifted, ClockSetting::new_clock_type, change.type_after);
-  return *shifted;
-}
-
-[[noreturn]] void change_clock_type(ToolState& state, const Change& change) {
+[[noreturn]] void change_type(ToolState& state, const Change& change) {
   Console& console = state.os.console;
   Moment as_read = read_clock(state).moment;
-  state.error_path = [&state] { on_config_missing(state); };
+  HandlerInScope on_failure(state.error_path, [&state] { on_config_missing(state); });
+  if (settle_interrupted_change(state.os, state.config_dir, state.config, Program::tool) ==
+      Settlement::unsettled) {
+    finish(state, Ending::change_unsettled);
+  }
   if (guard_is_on(state.config)) finish(state, Ending::guard_is_on);
-  char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
-  if (clock_type == change.refusing_type) {
+  std::optional<ClockType> named = named_clock_type(state.config);
+  if (named == change.to) {
     if (!change.refusal_log.empty()) log_event(state, change.refusal_log);
     finish(state, change.refusal);
   }
-  if (clock_type != change.running_type) clock_type_bad(state);
+  if (named != change.from) clock_type_bad(state);
   if (std::optional<SwitchRefusal> refusal = switch_refusal(state.os.clock)) {
     finish(state, refusal->ending, refusal->zone);
   }
@@ -100,14 +87,18 @@ Moment shift_clock_hour(ToolState& state, const Change& change, const Moment& as
   console.print_line("");
   console.print_line(std::string(DATE_LABEL) + display_date(as_read.date) + std::string(OLD_MARK));
   console.print_line(std::string(change.old_label) + as_read.time.time_text());
-  ClockType type_before = clock_type_in(state.config);
-  Moment shifted = shift_clock_hour(state, change, as_read);
-  console.print_line(std::string(DATE_LABEL) + display_date(shifted.date) + std::string(NEW_MARK));
-  console.print_line(std::string(change.new_label) + state.os.clock.clock_time_text());
-
-  log_event(state, change.log_message);
-  set_config_line(state.config, LINE_CLOCK_TYPE, change.new_type);
-  save_step_record(state, {as_read, shifted, ClockSetting::new_clock_type, type_before});
+  // One hour forward or back with the carry into the date, worked out in
+  // full before the clock is set; a refused step leaves the clock as it was.
+  std::optional<Moment> shifted = hour_step(as_read, change.direction);
+  if (!shifted) step_refused(state);
+  change_clock_type(
+      {state.os, state.config_dir, state.config, state.error_path},
+      {as_read, *shifted, change.from, change.to}, [&] {
+        console.print_line(std::string(DATE_LABEL) + display_date(shifted->date) +
+                           std::string(NEW_MARK));
+        console.print_line(std::string(change.new_label) + state.os.clock.clock_time_text());
+        log_event(state, change.log_message);
+      });
   finish(state);
 }
 
@@ -118,13 +109,13 @@ void clock_type_bad(ToolState& state) {
 }
 
 void change_to_summertime(ToolState& state) {
-  change_clock_type(state, TO_SUMMERTIME);
+  change_type(state, TO_SUMMERTIME);
 }
 
 // A failure while -W sets the clock or writes the configuration ends the way
 // -S does: "Kronwave.cfg is not found" and finish.
 void change_to_wintertime(ToolState& state) {
-  change_clock_type(state, TO_WINTERTIME);
+  change_type(state, TO_WINTERTIME);
 }
 
 void show_clock(ToolState& state) {

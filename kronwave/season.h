@@ -6,8 +6,6 @@
 namespace kw::tool {
 
 // The last character of line 1: the clock shows summer time or winter time.
-inline constexpr char SUMMER_TYPE = 'S';
-inline constexpr char WINTER_TYPE = 'W';
 
 // The clock type of line 1 is neither S nor W: the two-line message, then
 // finish.

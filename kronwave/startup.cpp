@@ -18,10 +18,12 @@ constexpr std::string_view PROGRAM_NAME = "kronwave";
 
 // Opens, reads and tests the configuration; a failing step ends the tool.
 void read_and_test_config(ToolState& state) {
-  state.error_path = [&state] { on_config_missing(state); };
-  std::unique_ptr<InputFile> file = state.os.files.open_for_reading(config_path(state.config_dir));
-
-  state.error_path = [&state] { on_config_damaged(state); };
+  std::unique_ptr<InputFile> file;
+  {
+    HandlerInScope opening(state.error_path, [&state] { on_config_missing(state); });
+    file = state.os.files.open_for_reading(config_path(state.config_dir));
+  }
+  HandlerInScope reading(state.error_path, [&state] { on_config_damaged(state); });
   state.config = read_config(*file);
   file.reset();
 
@@ -45,6 +47,9 @@ void disable_bootgate(ToolState& state) {
 void start_up(ToolState& state) {
   state.config_dir = find_config_dir(state.os.system);
   state.os.run_lock.take(state.config_dir);
+  // A command's failure that no step of its own handles ends the tool as a
+  // damaged configuration does.
+  HandlerInScope run_handler(state.error_path, [&state] { on_config_damaged(state); });
   read_and_test_config(state);
   if (upper(last_chars(state.config.line(LINE_BOOTGATE_SWITCH), 1)) == "Y") {
     disable_bootgate(state);

@@ -104,12 +104,9 @@ bool put_zone_on(Moment& moment, const ZoneOffset& zone) {
   // While the guard is not OFF, the summer hour comes off around the change.
   bool summer_hour_off = false;
   if (!guard_switch_off(state.config, Program::tool)) {
-    char clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
-    if (clock_type == SUMMER_TYPE) {
-      summer_hour_off = true;
-    } else if (clock_type != WINTER_TYPE) {
-      clock_type_bad(state);
-    }
+    std::optional<ClockType> named = named_clock_type(state.config);
+    if (!named) clock_type_bad(state);
+    summer_hour_off = *named == ClockType::summer;
   }
 
   // The whole move is worked out before the clock is set, so that a refused

@@ -6,6 +6,7 @@
 #include "common/error_path.h"
 #include "common/file_text.h"
 #include "common/items.h"
+#include "common/interrupted_change.h"
 #include "linux/files/files.h"
 #include "status/config_edits.h"
 #include "status/default_config.h"
@@ -157,6 +158,20 @@ std::string command_here(const StatusState& state, std::string_view command) {
   return "run KRONWAVE=" + shell_word(state.config_dir) + " " + std::string(command);
 }
 
+constexpr std::string_view INTERRUPTED_CHANGE_LABEL = "Interrupted change";
+
+// A change of clock type that a kill or a power cut interrupted: the next
+// change settles it where the clock tells, else it waits for the command.
+void show_interrupted_change(StatusState& state, LinuxFileSystem& files) {
+  std::string record = change_record_path(state.config_dir);
+  if (!files.file_exists(record)) return;
+  state.report.show(INTERRUPTED_CHANGE_LABEL, record);
+  state.report.wrong("a change of clock type was interrupted",
+                     "the next change settles it where the clock tells, else " +
+                         command_here(state, "wavewarden --settle S") +
+                         " or --settle W, the type the clock shows");
+}
+
 }  // namespace
 
 void read_configuration(StatusState& state) {
@@ -164,6 +179,7 @@ void read_configuration(StatusState& state) {
   try {
     state.config = load_config(files, state.config_dir);
     state.report.show(CONFIGURATION_LABEL, config_path(state.config_dir));
+    show_interrupted_change(state, files);
   } catch (const OperationFailed& failure) {
     state.report.show(CONFIGURATION_LABEL, failure.what());
     name_unread_configuration(state, failure.what());

@@ -80,9 +80,9 @@ void run_fpu_test(GuardState& state) {
   if (!state.quiet_mode) state.os.console.print_line(STARTING_DATE_CHANGER);
 
   std::string date_changer = config_value(state.config, LINE_DATE_CHANGER);
-  state.error_path = [&state, date_changer] {
+  HandlerInScope on_failure(state.error_path, [&state, date_changer] {
     end_with(state, Ending::command_not_found, date_changer);
-  };
+  });
   state.os.files.open_for_reading(date_changer);  // it must open; it is closed at once
   // The run ends after the date changer, so the lock is not taken again.
   state.os.run_lock.release();

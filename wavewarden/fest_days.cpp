@@ -78,12 +78,15 @@ void perform_event(GuardState& state, char type, std::string_view text) {
 
 void show_fest_events(GuardState& state, std::string_view file_name) {
   std::string name(file_name);
-  state.error_path = [&state, name] { end_with(state, Ending::file_not_found, name); };
-  std::unique_ptr<InputFile> file = state.os.files.open_for_reading(name);
-
+  std::unique_ptr<InputFile> file;
+  {
+    HandlerInScope opening(state.error_path,
+                           [&state, name] { end_with(state, Ending::file_not_found, name); });
+    file = state.os.files.open_for_reading(name);
+  }
   // The end of the file ends the run without a message, and so does a
   // failure while the events are performed: the run has failed then.
-  state.error_path = [] { end_program(ExitStatus::failed); };
+  HandlerInScope performing(state.error_path, [] { end_program(ExitStatus::failed); });
   if (state.share_mode) file->lock_file();
   ItemReader reader(*file, FEST_FILE_MOST_BYTES);
   std::string today = state.os.clock.clock_date_text();

@@ -33,6 +33,7 @@ struct GuardState {
   std::string fest_file;           // line 10 as taken at the pass start
   bool skip_control_once = false;  // set after a change in active mode
   bool bootgate_disabled = false;  // the boot program was switched off in this run
+  bool change_unsettled = false;   // an interrupted change was found that no run can settle
 
   // The virus step.
   std::vector<int> scan_days;  // weekday numbers of the schedule

@@ -10,15 +10,13 @@ void on_config_missing(GuardState& state) {
 }
 
 void reload_config(GuardState& state) {
-  state.error_path = [&state] { on_config_missing(state); };
+  HandlerInScope reading(state.error_path, [&state] { on_config_missing(state); });
   state.config = state.config_reader.load(state.os.files, state.config_dir, state.config);
 }
 
 bool unlocked_wait(GuardState& state, const std::function<void()>& wait) {
   if (!wait_unlocked(state.os, state.config_dir, state.config, wait)) return false;
-  ErrorPath in_force = state.error_path;
   reload_config(state);
-  state.error_path = in_force;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "wavewarden/fest_days.h"
 #include "wavewarden/guard_steps.h"
 #include "wavewarden/on_off.h"
+#include "wavewarden/settle.h"
 #include "wavewarden/virus.h"
 #include "wavewarden/yearly_update.h"
 
@@ -53,6 +54,8 @@ constexpr std::string_view USAGE[] = {
     "  -AC           active mode: automatic passes until ESC is pressed",
     "  --switch      the summer and winter change alone (every hour and after a",
     "                resume)",
+    "  --settle S|W  settle an interrupted change of clock type by hand: S or W,",
+    "                the type the clock shows (kronwave-status names the case)",
     "  ON            switch the automatic change on (line 2)",
     "  OFF           switch it off, and write the current year into line 9",
     "  -KRW NAME     record the name of a new year's event file in line 14; the",
@@ -101,6 +104,7 @@ constexpr OptionWord OPTION_WORDS[] = {
     {"-VIRUS", virus_option},
     {"-FESTDAY", festday_option},
     {SWITCHING_ONLY_OPTION, run_switching_only},
+    {SETTLE_OPTION, settle_by_hand},
 };
 
 }  // namespace
@@ -137,7 +141,9 @@ void start_up(GuardState& state) {
   state.config_dir = find_config_dir(state.os.system);
 
   state.os.run_lock.take(state.config_dir);
-  state.error_path = [&state] { on_config_missing(state); };
+  // A failure that no step of its own handles ends the guard as a missing
+  // configuration does.
+  HandlerInScope run_handler(state.error_path, [&state] { on_config_missing(state); });
   state.config = state.config_reader.load(state.os.files, state.config_dir);
   test_columns(state);
   note_recorded_clock_type(state.os.clock, state.config);

@@ -5,7 +5,8 @@
 #include "common/bootgate.h"
 #include "common/calendar.h"
 #include "common/clock_setting.h"
-#include "common/clock_step.h"
+#include "common/clock_type_change.h"
+#include "common/interrupted_change.h"
 #include "common/summer_time_twice.h"
 #include "common/text.h"
 #include "wavewarden/guard_steps.h"
@@ -38,18 +39,20 @@ SwitchMoment present_moment(GuardState& state) {
 bool pause_bootgate(GuardState& state) {
   Console& console = state.os.console;
   state.bootgate_disabled = true;
-  // A failure must not leave the console writing invisibly.
-  state.error_path = [&state] {
-    state.os.console.set_text_colour(NORMAL_COLOUR, BLACK);
-    on_switch_failed(state);
-  };
-  console.set_text_colour(BLACK, BLACK);
   std::unique_ptr<InputFile> output;
-  bool config_changed = unlocked_wait(state, [&state, &output] {
-    output = state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
-  });
-  console.set_text_colour(NORMAL_COLOUR, BLACK);
-  state.error_path = [&state] { on_switch_failed(state); };
+  bool config_changed = false;
+  {
+    // A failure must not leave the console writing invisibly.
+    HandlerInScope writing_invisibly(state.error_path, [&state] {
+      state.os.console.set_text_colour(NORMAL_COLOUR, BLACK);
+      on_switch_failed(state);
+    });
+    console.set_text_colour(BLACK, BLACK);
+    config_changed = unlocked_wait(state, [&state, &output] {
+      output = state.os.system.run_command_into_scratch_file(BOOTGATE_DISABLE);
+    });
+    console.set_text_colour(NORMAL_COLOUR, BLACK);
+  }
   if (last_scratch_item(*output).empty()) state.bootgate_disabled = false;
   return config_changed;
 }
@@ -65,42 +68,42 @@ void end_bootgate_pause(GuardState& state) {
 // Moves the clock one hour with every carry, logs and prints `message`, and
 // records the new clock type. The whole new moment is worked out before
 // anything is set, so a refused step leaves the clock as it was.
-void change_clock(GuardState& state, bool forward, std::string_view message,
-                  std::string_view new_type) {
-  Clock& clock = state.os.clock;
-  Moment now = clock_moment(clock);
+void change_clock(GuardState& state, ClockType to, std::string_view message) {
+  Moment now = clock_moment(state.os.clock);
+  bool forward = to == ClockType::summer;
   std::optional<Moment> moved =
       forward ? next_hour(now, true, guard_calendar) : previous_hour(now, true, guard_calendar);
   if (!moved) end_with(state, Ending::step_refused);
 
-  ClockType type_before = clock_type_in(state.config);
-  set_moment(clock, *moved, ClockSetting::new_clock_type,
-             forward ? ClockType::summer : ClockType::winter);
-  set_config_line(state.config, LINE_CLOCK_TYPE, new_type);
   // The clock has moved: its new type is recorded even when the log cannot
   // be written, or every later run would move it once more.
-  bool logged = try_log(state, message);
-  if (logged) state.os.console.print_line(message);
-  // A rewrite that fails takes the step back.
-  record_clock_step(clock, state.error_path,
-                    ClockStep{now, *moved, ClockSetting::new_clock_type, type_before},
-                    [&state] { save_config(state.os.files, state.config_dir, state.config); });
+  bool logged = true;
+  change_clock_type({state.os, state.config_dir, state.config, state.error_path},
+                    {now, *moved, clock_type_in(state.config), to}, [&state, &logged, message] {
+                      logged = try_log(state, message);
+                      if (logged) state.os.console.print_line(message);
+                    });
   if (!logged) on_log_not_written(state);
 }
 
-void change_to_summer(GuardState& state) {
-  change_clock(state, true, TO_SUMMER, "S");
-}
-
-void change_to_winter(GuardState& state) {
-  change_clock(state, false, TO_WINTER, "W");
+// Settles an interrupted change first; true when it cannot be settled: no
+// change is made then, and no system clock stepped, on top of it. Found
+// once a run, so active mode's passes log it once.
+bool interrupted_change_stops(GuardState& state) {
+  if (!state.change_unsettled) {
+    state.change_unsettled = settle_interrupted_change(state.os, state.config_dir, state.config,
+                                                       Program::guard) == Settlement::unsettled;
+  }
+  return state.change_unsettled;
 }
 
 }  // namespace
 
 SwitchOutcome automatic_switch(GuardState& state) {
+  // A failure in the switching step ends with the year rule's line.
+  HandlerInScope switching(state.error_path, [&state] { on_switch_failed(state); });
   bool paused = false;
-  char clock_type = 0;
+  std::optional<ClockType> recorded;
   // Decided again when another run changed the configuration while the boot
   // program was switched off: that run may have made the change already.
   for (bool decided = false; !decided;) {
@@ -110,12 +113,16 @@ SwitchOutcome automatic_switch(GuardState& state) {
       return SwitchOutcome::guard_off;
     }
     if (!guard_switch_on(state.config, Program::guard)) end_with(state, Ending::config_unusable);
+    if (interrupted_change_stops(state)) {
+      if (paused) end_bootgate_pause(state);
+      return SwitchOutcome::no_change;
+    }
 
     SwitchMoment moment = present_moment(state);
     YearRule rule = find_year_rule(state);
     take_type_moved_elsewhere(state);
-    clock_type = last_char(state.config.line(LINE_CLOCK_TYPE));
-    switch (change_due(clock_type, rule, moment)) {
+    recorded = named_clock_type(state.config);
+    switch (change_due(last_char(state.config.line(LINE_CLOCK_TYPE)), rule, moment)) {
       case ChangeDecision::bad_rule:
         end_with(state, Ending::bad_year_rule);
       case ChangeDecision::unknown_clock_type:
@@ -140,10 +147,10 @@ SwitchOutcome automatic_switch(GuardState& state) {
     }
   }
 
-  if (clock_type == 'W') {
-    change_to_summer(state);
+  if (recorded == ClockType::winter) {
+    change_clock(state, ClockType::summer, TO_SUMMER);
   } else {
-    change_to_winter(state);
+    change_clock(state, ClockType::winter, TO_WINTER);
   }
   if (state.active_mode) {
     state.skip_control_once = true;

@@ -104,10 +104,10 @@ void start_scanner(GuardState& state) {
   bool recorded = record_scanner_day(state);
   // A scanner that cannot be run ends the run before the rewrite, and
   // without the day's record, so the next run tries it once more.
-  state.error_path = [&state, scanner, before, recorded] {
+  HandlerInScope on_failure(state.error_path, [&state, scanner, before, recorded] {
     if (recorded) take_back_scanner_day(state, before);
     end_with(state, Ending::command_not_found, scanner);
-  };
+  });
   // Read again after another run's change, the schedule is widened again.
   if (run_unlocked(state, std::string(INTERPRETER_PREFIX) + scanner)) widen_every_day(state);
 }
@@ -126,7 +126,7 @@ void record_run(GuardState& state) {
   set_config_line_own_value(state.config, LINE_YEAR);
   set_config_line_own_value(state.config, LINE_LOG_NAME);
   // A rewrite that fails ends the run rather than failing again at every pass.
-  state.error_path = [&state] { on_config_missing(state); };
+  HandlerInScope saving(state.error_path, [&state] { on_config_missing(state); });
   save_config(state.os.files, state.config_dir, state.config);
 }
 

@@ -174,10 +174,14 @@ void on_switch_failed(GuardState& state) {
 
 YearRule find_year_rule(GuardState& state) {
   std::string event_file = state.config_dir + std::string(EVENT_FILE_NAME);
-  state.error_path = [&state, event_file] { end_with(state, Ending::file_not_found, event_file); };
-  std::unique_ptr<InputFile> file = state.os.files.open_for_reading(event_file);
-
-  state.error_path = [&state] { on_switch_failed(state); };
+  std::unique_ptr<InputFile> file;
+  {
+    HandlerInScope opening(state.error_path, [&state, event_file] {
+      end_with(state, Ending::file_not_found, event_file);
+    });
+    file = state.os.files.open_for_reading(event_file);
+  }
+  HandlerInScope reading(state.error_path, [&state] { on_switch_failed(state); });
   if (state.share_mode) file->lock_file();
   std::optional<std::string> year_line =
       search_year_line(*file, chars_at(state.today, 7, YEAR_WIDTH));

@@ -33,7 +33,8 @@ void yearly_update(GuardState& state) {
     end_with(state, Ending::already_changed);
   }
 
-  state.error_path = [&state, name] { end_with(state, Ending::event_file_not_found, name); };
+  HandlerInScope on_failure(
+      state.error_path, [&state, name] { end_with(state, Ending::event_file_not_found, name); });
   // A name that line 14 cannot hold is not found like a missing file.
   if (!storable_value(name)) operation_failed("a name line 14 cannot hold");
   state.os.files.open_for_reading(name);  // it must open; it is closed at once

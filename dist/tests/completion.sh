@@ -40,7 +40,8 @@ check '' kronwave /h 12
 check '-ac -a' wavewarden -a
 check 'on off' wavewarden o
 check 'ON OFF' wavewarden O
-check '--switch' wavewarden --s
+check '--switch --settle' wavewarden --s
+check '--settle' wavewarden --se
 
 sandbox=$(mktemp -d)
 trap 'rm -rf "$sandbox"' EXIT

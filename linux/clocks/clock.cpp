@@ -144,6 +144,11 @@ std::string FileClock::zone_keeping_summer_time() {
                                      static_cast<time_t>(current.line.offset_seconds));
 }
 
+ClockRunning FileClock::running() {
+  return read_file().kind == ClockFileLine::Kind::stopped ? ClockRunning::stopped
+                                                          : ClockRunning::with_system_clock;
+}
+
 void FileClock::set_instant(const ClockInstant& wanted, ClockSetting, ClockType) {
   if (!is_settable_instant(wanted)) operation_failed("not a settable instant");
   show_instant(read(), wanted);

@@ -45,6 +45,8 @@ class FileClock : public Clock {
   void set_instant(const ClockInstant& wanted, ClockSetting what, ClockType type_after) override;
   // A stopped clock is a simulation: it never names a zone.
   std::string zone_keeping_summer_time() override;
+  // A clock that runs keeps its offset from the system clock.
+  ClockRunning running() override;
 
  private:
   struct Reading {

@@ -183,6 +183,11 @@ void LinuxFileSystem::replace_file(std::string_view name, std::string_view text)
   replace_file_whole(resolve_file_name(name), text, true);
 }
 
+void LinuxFileSystem::remove_file(std::string_view name) {
+  std::string path = resolve_file_name(name);
+  if (!remove_file_whole(path)) fail("cannot remove", path);
+}
+
 bool LinuxFileSystem::same_file(std::string_view a, std::string_view b) {
   struct stat first {};
   struct stat second {};

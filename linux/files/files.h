@@ -47,6 +47,7 @@ class LinuxFileSystem : public FileSystem {
   bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
+  void remove_file(std::string_view name) override;
   bool same_file(std::string_view a, std::string_view b) override;
 };
 

@@ -253,6 +253,12 @@ bool create_file_whole(const std::string& path, std::string_view text) {
   return file.link_as(path);
 }
 
+bool remove_file_whole(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return errno == ENOENT;
+  sync_directory(directory_of(path));
+  return true;
+}
+
 void replace_with_private_file(const std::string& path, mode_t mode, uid_t owner) {
   std::string directory = directory_of(path);
   FileRights rights{mode, owner};

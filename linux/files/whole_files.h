@@ -25,6 +25,11 @@ void replace_file_whole(const std::string& path, std::string_view text, bool flu
 // when a file of that name exists already. A failure leaves no new file.
 bool create_file_whole(const std::string& path, std::string_view text);
 
+// Removes the file and flushes its directory, so that the removal outlasts a
+// power cut; a file that is not there is no failure. False, with errno set,
+// when it cannot be removed.
+bool remove_file_whole(const std::string& path);
+
 // Puts a new empty file of `mode`, given to `owner` where this user may, in
 // the place of the entry `path` (already resolved; a symbolic link there is
 // replaced, not followed). A failure throws OperationFailed.

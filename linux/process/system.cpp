@@ -20,6 +20,7 @@
 #include "linux/files/files.h"
 #include "linux/files/write_all.h"
 #include "linux/process/command_line.h"
+#include "linux/process/machine_moment.h"
 
 extern char** environ;
 
@@ -228,6 +229,10 @@ void LinuxSystem::run_shell(const std::string& line, int output_fd,
   }
   wait_for(child);
   if (got > 0) operation_failed(std::string("cannot start the shell: ") + std::strerror(error));
+}
+
+MachineMoment LinuxSystem::machine_moment() {
+  return read_machine_moment();
 }
 
 }  // namespace kw

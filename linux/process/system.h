@@ -9,6 +9,7 @@
 
 #include "common/platform.h"
 #include "linux/console/terminal.h"
+#include "linux/process/ending_signals.h"
 
 namespace kw {
 
@@ -30,6 +31,9 @@ class LinuxSystem : public System {
   std::string sole_argument() override;
   void run_command(std::string_view line) override;
   std::unique_ptr<InputFile> run_command_into_scratch_file(std::string_view line) override;
+  MachineMoment machine_moment() override;
+  void hold_ending_signals() override { ending_signals_.hold(); }
+  void release_ending_signals() override { ending_signals_.release(); }
 
  private:
   void show_file(std::string_view name);
@@ -51,6 +55,7 @@ class LinuxSystem : public System {
   TerminalMode* keyboard_;
   int output_fd_;
   std::chrono::milliseconds longest_scratch_run_;
+  EndingSignals ending_signals_;
 };
 
 // The arguments joined with one blank, leading blanks removed, a to z

@@ -21,6 +21,8 @@ namespace kw::e2e {
 namespace {
 
 constexpr auto RUN_TIME_LIMIT = std::chrono::seconds(20);
+constexpr auto WAIT_STEP = std::chrono::microseconds(200);
+constexpr const char* LAID_OUT_CLOCK = "clocks/clock";
 
 std::string octal_escaped(const std::string& text) {
   std::string out;
@@ -60,9 +62,11 @@ Sandbox::Sandbox() {
   if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
   for (const char* dir : {"cwd", "cfg", "bin"}) std::filesystem::create_directory(path(dir));
+  write("bin/bootgate", "#!/bin/sh\n", true);
 }
 
 Sandbox::~Sandbox() {
+  kill_all();
   if (!std::getenv("KW_KEEP_SANDBOX")) {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
@@ -98,6 +102,7 @@ void Sandbox::add_fake(const FakeCommand& fake) const {
 }
 
 void Sandbox::prepare(const Case& c, const std::string& base_config) {
+  clock_file_ = "clock";
   add_fake({"bootgate", ""});
   for (const FakeCommand& fake : c.fakes) add_fake(fake);
   if (!c.no_config) {
@@ -114,7 +119,7 @@ std::vector<std::string> Sandbox::environment(const Case& c) const {
   std::vector<std::string> env = {
       "PATH=" + path("bin") + ":" + KW_BIN_DIR + ":/usr/bin:/bin",
       "KRONWAVE=" + path("cfg") + "/",
-      "KRONWAVE_CLOCK=" + path("clock"),
+      "KRONWAVE_CLOCK=" + path(clock_file_),
       // Stand-ins for the system clock, the kernel and the adjtime file, so
       // that no run reaches the machine's own, whichever clock a case or its
       // wavewarden.env chooses.
@@ -189,6 +194,97 @@ RunResult Sandbox::run(const Case& c) const {
   result.stdout_text = read(".stdout").value_or("");
   result.stderr_text = read(".stderr").value_or("");
   return result;
+}
+
+std::set<std::string> Sandbox::names_in(const std::string& relative) const {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path(relative))) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+void Sandbox::lay_out(const std::string& config, const std::string& clock_line) {
+  for (const char* dir : {"cfg", "clocks"}) {
+    std::filesystem::remove_all(path(dir));
+    std::filesystem::create_directory(path(dir));
+  }
+  write("cfg/Kronwave.cfg", config);
+  std::ifstream event_file(KW_SOURCE_DIR "/example/Kronwave.krw", std::ios::binary);
+  std::ostringstream events;
+  events << event_file.rdbuf();
+  write("cfg/Kronwave.krw", events.str());
+  clock_file_ = LAID_OUT_CLOCK;
+  write(clock_file_, clock_line + "\n");
+}
+
+pid_t Sandbox::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  if (gate_[0] < 0 && pipe(gate_) != 0) throw std::runtime_error("pipe failed");
+  Case c;
+  c.env = env;
+  std::vector<std::string> environment_entries = environment(c);
+  std::vector<std::string> expanded;
+  for (const std::string& arg : args) expanded.push_back(expand(arg));
+  std::string program = std::string(KW_BIN_DIR) + "/" + expanded.at(0);
+  std::vector<char*> argv, envp;
+  for (const std::string& a : expanded) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : environment_entries) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  std::string cwd = path("cwd");
+
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(gate_[1]);
+    char go = 0;
+    if (::read(gate_[0], &go, 1) < 0) _exit(127);
+    close(gate_[0]);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  running_.push_back(child);
+  return child;
+}
+
+void Sandbox::release() {
+  if (gate_[0] < 0) return;
+  close(gate_[0]);
+  close(gate_[1]);  // every waiting child's read ends
+  gate_[0] = gate_[1] = -1;
+}
+
+void Sandbox::wait_all() {
+  release();
+  auto deadline = std::chrono::steady_clock::now() + RUN_TIME_LIMIT;
+  for (pid_t child : running_) {
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        running_.clear();
+        throw std::runtime_error("a run did not end within its time limit");
+      }
+      std::this_thread::sleep_for(WAIT_STEP);
+    }
+  }
+  running_.clear();
+}
+
+void Sandbox::kill_all() {
+  release();
+  for (pid_t child : running_) {
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+  running_.clear();
 }
 
 }  // namespace kw::e2e

@@ -1,8 +1,14 @@
-// A temporary directory tree in which one end-to-end case runs a program:
-// the configuration directory, the clock file, fake commands on PATH and the
-// current directory, all removed afterwards.
+// A temporary directory tree in which the tests run the built programs: the
+// configuration directory, the clock file, fake commands on PATH (a silent
+// bootgate from the start) and the current directory, all removed
+// afterwards. An end-to-end case runs one program to its end and keeps what
+// it printed; the kill and parallel-runs tests start programs together,
+// release them at once, and kill or signal them at a chosen moment.
 #pragma once
 
+#include <sys/types.h>
+
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +48,25 @@ class Sandbox {
   std::optional<std::string> read(const std::string& relative) const;
   void write(const std::string& relative, const std::string& text, bool executable = false) const;
 
+  // The names in a directory of the sandbox.
+  std::set<std::string> names_in(const std::string& relative) const;
+
+  // Lays out `config`, the example event file and a clock file in clocks/
+  // holding `clock_line`, the old ones removed; no log.
+  void lay_out(const std::string& config, const std::string& clock_line);
+
+  // A program of the build started with the sandbox's environment (`env`
+  // entries added or replacing), its output let go; it waits for release()
+  // before it runs.
+  pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // Lets every started program run at once.
+  void release();
+  // Waits for every started program; a program still running after a
+  // generous limit is killed, and the wait throws.
+  void wait_all();
+  // Kills every started program with SIGKILL, then waits for it.
+  void kill_all();
+
   std::string initial_config;
   std::string initial_clock;
 
@@ -50,6 +75,9 @@ class Sandbox {
   void add_fake(const FakeCommand& fake) const;
 
   std::string root_;
+  std::string clock_file_ = "clock";
+  std::vector<pid_t> running_;
+  int gate_[2] = {-1, -1};
 };
 
 }  // namespace kw::e2e

@@ -65,4 +65,9 @@ void MemoryFileSystem::append_to_file(std::string_view name, std::string_view te
   files[std::string(name)] += text;
 }
 
+void MemoryFileSystem::remove_file(std::string_view name) {
+  if (unwritable.contains(std::string(name))) operation_failed("cannot remove");
+  files.erase(std::string(name));
+}
+
 }  // namespace kw::testing

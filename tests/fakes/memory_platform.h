@@ -29,6 +29,7 @@ class FakeClock : public Clock {
     ++sets;
   }
   std::string zone_keeping_summer_time() override { return summer_time_zone; }
+  ClockRunning running() override { return ClockRunning::stopped; }
 
   // Moves the clock without counting as a setting by a program.
   void stand_at(std::string_view date, std::string_view time);
@@ -61,6 +62,7 @@ class MemoryFileSystem : public FileSystem {
   bool create_file(std::string_view name, std::string_view text) override;
   void replace_file(std::string_view name, std::string_view text) override;
   void append_to_file(std::string_view name, std::string_view text) override;
+  void remove_file(std::string_view name) override;
   bool same_file(std::string_view a, std::string_view b) override {
     return a == b && file_exists(a);
   }
@@ -93,6 +95,12 @@ class FakeSystem : public System {
   std::string scratch_output;
   // The bytes of the commands' output that the run has read.
   std::size_t scratch_bytes_read() const { return scratch_.bytes_read; }
+
+  MachineMoment machine_moment() override { return moment; }
+  void hold_ending_signals() override { ++holds; }
+  void release_ending_signals() override { --holds; }
+  MachineMoment moment{"a boot", 0, 0};
+  int holds = 0;  // ending signals held: holds minus releases
 
  private:
   static constexpr const char* SCRATCH = "scratch";

@@ -4,6 +4,7 @@
 
 #include "common/config.h"
 #include "kronwave/dispatch.h"
+#include "common/interrupted_change.h"
 #include "kronwave/fields.h"
 #include "kronwave/startup.h"
 #include "tests/fakes/memory_platform.h"
@@ -231,6 +232,24 @@ TEST(ToolUsage, NamesEveryCommandWord) {
   EXPECT_TRUE(platform.console.output.starts_with("Usage: kronwave ")) << platform.console.output;
   EXPECT_EQ(testing::words_missing_from(platform.console.output, command_words()),
             std::vector<std::string_view>{});
+}
+
+// An interrupted change that the clock cannot settle (a record from another
+// boot, the clock showing neither reading): -S and -W change nothing.
+TEST_F(ToolRun, AnUnsettledChangeRefusesTheNextChange) {
+  platform.files.files["/cfg/Kronwave.chg"] = change_record_text(
+      {ClockType::summer,
+       ClockType::winter,
+       {TimeFields::from_time_text("12:00:00"), DateFields::from_date_text("03-20-1995")},
+       {TimeFields::from_time_text("11:00:00"), DateFields::from_date_text("03-20-1995")},
+       MachineMoment{"another boot", 0, 0}});
+  std::string config_before = platform.files.files[CONFIG_PATH];
+  run("-W");
+  EXPECT_EQ(platform.console.output,
+            "An interrupted change of clock type is not settled; kronwave-status tells how to "
+            "settle it\n");
+  EXPECT_EQ(platform.clock.sets, 0);
+  EXPECT_EQ(platform.files.files[CONFIG_PATH], config_before);
 }
 
 }  // namespace

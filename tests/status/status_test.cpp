@@ -65,6 +65,8 @@ struct StatusCase {
   // The system clock after it, where the view cannot tell the right hour
   // from the wrong one; empty: as it was.
   std::string utc_after = "";
+  // The record of an interrupted change of clock type; empty: none.
+  std::string change_record = "";
 };
 
 // GoogleTest names a case by its name, not by its bytes.
@@ -411,6 +413,15 @@ std::vector<StatusCase> status_cases() {
                               c.enabled_units = {"sysinit.target.wants/wavewarden.service",
                                                  "timers.target.wants/wavewarden-switch.timer"};
                             }));
+  StatusCase interrupted = system_clock;
+  interrupted.name = "InterruptedChange";
+  interrupted.change_record = "change of clock type\n";
+  interrupted.exit_status = 1;
+  interrupted.lines = {
+      " Interrupted change: $ROOT/cfg/Kronwave.chg",
+      "a change of clock type was interrupted: the next change settles it where the clock tells, "
+      "else run KRONWAVE=$ROOT/cfg/ wavewarden --settle S or --settle W, the type the clock shows"};
+  cases.push_back(interrupted);
   return cases;
 }
 
@@ -467,6 +478,7 @@ void lay_out(const e2e::Sandbox& box, const StatusCase& c) {
     box.write("cfg/wavewarden.env",
               "# the clock of both programs\nKRONWAVE_CLOCK=" + c.clock + "\n");
   }
+  if (!c.change_record.empty()) box.write("cfg/Kronwave.chg", c.change_record);
   box.write("system-clock", c.utc + "\n" + (c.kernel_synchronized ? "synchronized\n" : ""));
   box.write("adjtime", "0.0 0 0.0\n0\n" + c.adjtime_mode + "\n");
   box.write("not-an-rtc", "");

@@ -1,7 +1,6 @@
-// Helpers of the kill and parallel-runs tests: a sandbox of the programs'
-// files (configuration directory, clock file, current directory with a
-// silent bootgate on PATH), runs of the built programs started together or
-// killed at a chosen moment, and the checks that hold after any outcome.
+// Helpers of the kill and parallel-runs tests: the example configuration,
+// a run to its end in the tests' sandbox, and the checks that hold after
+// any outcome.
 #pragma once
 
 #include <sys/types.h>
@@ -13,42 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/sandbox.h"
+
 namespace kw::stress {
 
 // The example configuration with some lines replaced.
 std::string example_config(const std::map<int, std::string>& replaced);
 
-class Sandbox {
- public:
-  Sandbox();
-  ~Sandbox();
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
-
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-  // Lays out the configuration, the event file and the clock; no log.
-  void lay_out(const std::string& config, const std::string& clock_line);
-  std::optional<std::string> read(const std::string& relative) const;
-  void write(const std::string& relative, const std::string& text) const;
-  // The names in a directory of the sandbox.
-  std::set<std::string> names_in(const std::string& relative) const;
-
-  // A program of build/bin started with this sandbox's environment; it waits
-  // for release() before it runs.
-  pid_t start(const std::vector<std::string>& args);
-  // Lets every started program run at once.
-  void release();
-  // Waits for every started program; a program still running after a
-  // generous limit is killed and the test fails.
-  void wait_all();
-  // Kills every started program with SIGKILL, then waits for it.
-  void kill_all();
-
- private:
-  std::string root_;
-  std::vector<pid_t> running_;
-  int gate_[2] = {-1, -1};
-};
+// The one sandbox of the tests (tests/e2e/sandbox.h).
+using Sandbox = e2e::Sandbox;
 
 // Runs a program to its end (released at once) and gives how long it took.
 std::chrono::microseconds run_to_end(Sandbox& sandbox, const std::vector<std::string>& args);

@@ -79,5 +79,35 @@ TEST(RecordClockStep, FailingRecordTakesTheStepBackThenRunsTheHandlerInForce) {
   EXPECT_TRUE(handler_ran);
 }
 
+TEST(RecordClockStep, AFailureAfterARecordedStepLeavesTheStepAndRunsTheHandlerBefore) {
+  testing::FakeClock clock("03-26-1995", "03:30:00");
+  bool handler_before_ran = false;
+  ErrorPath error_path = [&] {
+    handler_before_ran = true;
+    end_program(ExitStatus::failed);
+  };
+  ClockStep step{at("03-26-1995", "02:30:00"), at("03-26-1995", "03:30:00"),
+                 ClockSetting::new_clock_type, ClockType::winter};
+  EXPECT_THROW(run_with_error_path(error_path,
+                                   [&] {
+                                     record_clock_step(clock, error_path, step, [] {});
+                                     operation_failed("a later step");
+                                   }),
+               ProgramEnd);
+  EXPECT_TRUE(handler_before_ran);
+  EXPECT_EQ(clock.clock_time_text(), "03:30:00");
+  EXPECT_EQ(clock.sets, 0);
+}
+
+TEST(TakeBackStep, SetsTheClockTypeRecordedBeforeTheStep) {
+  for (ClockType before : {ClockType::winter, ClockType::summer}) {
+    testing::FakeClock clock("03-26-1995", "03:30:00");
+    take_back_step(clock, {at("03-26-1995", "02:30:00"), at("03-26-1995", "03:30:00"),
+                           ClockSetting::new_clock_type, before});
+    EXPECT_EQ(clock.last_type, before);
+    EXPECT_EQ(clock.last_setting, ClockSetting::new_clock_type);
+  }
+}
+
 }  // namespace
 }  // namespace kw

@@ -65,6 +65,28 @@ TEST(ErrorPath, StepThatGoesOnGetsItsFailureBackAndTheHandlerIsInForceAgain) {
   EXPECT_EQ(trace, "went on;handler;");
 }
 
+TEST(ErrorPath, AStepsHandlerEndsWithItsStep) {
+  std::string trace;
+  ErrorPath error_path = [&] {
+    trace += "run's handler;";
+    end_program(ExitStatus::failed);
+  };
+  EXPECT_THROW(run_with_error_path(error_path,
+                                   [&] {
+                                     {
+                                       HandlerInScope step(error_path, [&] { trace += "step's;"; });
+                                       {
+                                         HandlerInScope inner(error_path,
+                                                              [&] { trace += "inner;"; });
+                                       }
+                                       EXPECT_THROW(operation_failed("in the step"), ProgramEnd);
+                                     }
+                                     operation_failed("after the step");
+                                   }),
+               ProgramEnd);
+  EXPECT_EQ(trace, "step's;run's handler;");
+}
+
 TEST(ErrorPath, FailureWithoutHandlerUnwindsAndHandlerThatReturnsEndsAsFailed) {
   EXPECT_THROW(operation_failed("nobody handles this"), OperationFailed);
   ErrorPath none;
