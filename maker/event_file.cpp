@@ -15,8 +15,10 @@ namespace {
 using namespace kw::year_line;
 
 constexpr const char* HEADING = "YEAR  SM    SD    AM     AD   SH AH";
-// The comment line starts so, followed by the zone, a blank and the year.
+// The comment line starts so, followed by the zone, a blank, the year and
+// the source.
 constexpr std::string_view MADE_FOR = "; Kronwave.krw for ";
+constexpr std::string_view MADE_FROM = " from the tz database";
 
 std::string two_digits(int value) {
   char text[16];
@@ -49,6 +51,10 @@ std::string changes_text(std::string_view line) {
          field(line, AUTUMN_DAY_AT) + " " + field(line, AUTUMN_HOUR_AT);
 }
 
+std::string comment_line(const std::string& zone, int year) {
+  return std::string(MADE_FOR) + zone + " " + std::to_string(year) + std::string(MADE_FROM);
+}
+
 }  // namespace
 
 std::string year_line_text(int year, const YearChanges& changes) {
@@ -66,8 +72,8 @@ std::string year_line_text(int year, const YearChanges& changes) {
 std::string event_file_text(const std::string& zone, int year, const YearChanges& changes) {
   // No comma in the comment: a comma would end the item early.
   std::string line_end(LINE_END);
-  return std::string(MADE_FOR) + zone + " " + std::to_string(year) + " from the tz database" +
-         line_end + HEADING + line_end + year_line_text(year, changes) + line_end;
+  return comment_line(zone, year) + line_end + HEADING + line_end + year_line_text(year, changes) +
+         line_end;
 }
 
 std::string year_line_difference(const std::string& file_text, int year,
@@ -98,6 +104,12 @@ std::optional<std::string> event_file_zone(const std::string& file_text) {
   zone = zone.substr(0, zone.find(' '));
   if (zone.empty()) return std::nullopt;
   return zone;
+}
+
+bool is_made_for(const std::string& file_text, const std::string& zone, int year) {
+  if (ItemReader(file_text).next_item() != comment_line(zone, year)) return false;
+  std::optional<std::string> found = guard_year_line(file_text);
+  return found && first_chars(*found, YEAR_WIDTH) == std::to_string(year);
 }
 
 YearLineCheck check_year_line(const std::string& file_text, const std::string& zone, int year) {

@@ -29,6 +29,10 @@ std::optional<std::string> guard_year_line(const std::string& file_text);
 // line) names; nothing when the file does not start with that line.
 std::optional<std::string> event_file_zone(const std::string& file_text);
 
+// Whether `file_text` is an event file written here for `zone` and `year`:
+// its comment line names them, and the guard finds the year's line.
+bool is_made_for(const std::string& file_text, const std::string& zone, int year);
+
 // The outcome of comparing a file's year line with the tz database.
 struct YearLineCheck {
   bool matches = false;

@@ -312,6 +312,23 @@ void write_files_whole(const std::vector<FileText>& files) {
   for (const std::string& directory : directories) sync_directory(directory);
 }
 
+std::optional<ReadFile> read_file_if_there(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ReadFile{text.str(), status.st_mtim};
+}
+
+std::optional<struct timespec> last_change_of(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_ctim;
+}
+
 std::string read_file(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) refuse_file("read", path, system_reason());

@@ -2,6 +2,9 @@
 // writes, which appear whole and all together or not at all.
 #pragma once
 
+#include <time.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +29,17 @@ void write_files_whole(const std::vector<FileText>& files);
 
 // The whole file at `path`; throws a Refusal when it cannot be read.
 std::string read_file(const std::string& path);
+
+// The whole regular file at `path`, and when it was last written; nothing
+// when there is none or it cannot be read.
+struct ReadFile {
+  std::string text;
+  struct timespec written;
+};
+std::optional<ReadFile> read_file_if_there(const std::string& path);
+
+// When the file at `path` (a link followed) last changed, its name and
+// permissions included; nothing when there is none.
+std::optional<struct timespec> last_change_of(const std::string& path);
 
 }  // namespace kw::maker

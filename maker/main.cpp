@@ -32,7 +32,8 @@ constexpr const char* USAGE =
     "output. Years 1980..2037 can be written; 2038..2099 are refused for a zone\n"
     "that keeps summer time, since the zone files list no later changes.\n"
     "\n"
-    "  -o, --output FILE    write FILE instead (replaced whole)\n"
+    "  -o, --output FILE    write FILE instead (replaced whole; left as it is when\n"
+    "                       it is already the file of ZONE and YEAR)\n"
     "      --through LAST   write one file Kronwave-YYYY.krw for every year from\n"
     "                       YEAR to LAST\n"
     "      --directory DIR  where --through writes (default: the current directory)\n"
@@ -164,6 +165,20 @@ void write_years(const Request& request, int first, int last) {
   write_files_whole(files);
 }
 
+bool earlier(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
+// The boot unit's run at every start: an event file written here for the
+// zone and the year is left as it is, without reading the tz database,
+// unless the zone's file there changed after it was written.
+bool output_is_current(const Request& request, int year) {
+  std::optional<ReadFile> existing = read_file_if_there(*request.output);
+  if (!existing || !is_made_for(existing->text, request.zone, year)) return false;
+  std::optional<struct timespec> zone_changed = last_change_of(zone_file_path(request.zone));
+  return zone_changed && earlier(*zone_changed, existing->written);
+}
+
 int check_file(const Request& request, int year) {
   YearLineCheck check = check_year_line(read_file(*request.check), request.zone, year);
   print(*request.check + ": " + check.text + "\n");
@@ -186,6 +201,7 @@ int run(int argc, char** argv) {
     write_years(request, year, *request.through);
     return EXIT_DONE;
   }
+  if (request.output && output_is_current(request, year)) return EXIT_DONE;
   std::string text = event_file_text(request.zone, year, find_year_changes(request.zone, year));
   if (request.output) {
     write_files_whole({{*request.output, text}});

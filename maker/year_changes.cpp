@@ -146,6 +146,10 @@ ClockChange whole_hour_change(const std::string& zone, const OffsetChange& chang
 
 }  // namespace
 
+std::string zone_file_path(const std::string& zone) {
+  return std::string(SYSTEM_ZONE_DIR) + "/" + zone;
+}
+
 YearChanges find_year_changes(const std::string& name, int year) {
   const date::time_zone& zone = zone_named(name);
   std::vector<OffsetChange> changes = offset_changes(zone, year);

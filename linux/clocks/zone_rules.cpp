@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "common/civil_days.h"
+
 namespace kw {
 
 namespace {
@@ -19,7 +21,6 @@ constexpr char ZONE_FILE_PREFIX = ':';
 
 constexpr long SECONDS_PER_MINUTE = 60;
 constexpr long SECONDS_PER_HOUR = 60 * SECONDS_PER_MINUTE;
-constexpr long long SECONDS_PER_DAY = 24 * SECONDS_PER_HOUR;
 constexpr int MONTHS_PER_YEAR = 12;
 constexpr int DAYS_PER_WEEK = 7;
 constexpr int LAST_WEEK = 5;
@@ -51,33 +52,9 @@ constexpr std::size_t LATER_VERSION_TIME_SIZE = 8;
 constexpr char FIRST_VERSION = '\0';
 constexpr std::size_t LARGEST_ZONE_FILE = 1 << 20;
 
-bool is_leap(long long year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-// Days from 1970-01-01 to the date (proleptic Gregorian calendar).
-long long days_from_civil(long long year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  long long era = (year >= 0 ? year : year - 399) / 400;
-  long long year_of_era = year - era * 400;
-  long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  long long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
-constexpr int DAYS_BEFORE_MONTH[MONTHS_PER_YEAR + 1] = {0,   31,  59,  90,  120, 151, 181,
-                                                        212, 243, 273, 304, 334, 365};
-
 int days_in_month(long long year, int month) {
-  int days = DAYS_BEFORE_MONTH[month] - DAYS_BEFORE_MONTH[month - 1];
-  return month == 2 && is_leap(year) ? days + 1 : days;
-}
-
-// Weekday of a day counted from 1970-01-01 (a Thursday), 0 = Sunday.
-int weekday_of(long long days) {
-  constexpr int THURSDAY = 4;
-  long long weekday = (days + THURSDAY) % DAYS_PER_WEEK;
-  return static_cast<int>(weekday < 0 ? weekday + DAYS_PER_WEEK : weekday);
+  constexpr int DAYS[MONTHS_PER_YEAR] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year) ? DAYS[1] + 1 : DAYS[month - 1];
 }
 
 // The day of `year` (from 0) a change falls on.
@@ -85,14 +62,14 @@ int day_in_year_of_change(const YearlyRule::ChangeDay& change, long long year) {
   using Kind = YearlyRule::ChangeDay::Kind;
   switch (change.kind) {
     case Kind::julian_without_leap_day:
-      return change.day - 1 + (change.day >= FIRST_DAY_AFTER_FEBRUARY && is_leap(year));
+      return change.day - 1 + (change.day >= FIRST_DAY_AFTER_FEBRUARY && is_leap_year(year));
     case Kind::day_of_year:
       return change.day;
     case Kind::month_week_day:
       break;
   }
   long long month_start = days_from_civil(year, change.month, 1);
-  int day = (change.weekday - weekday_of(month_start) + DAYS_PER_WEEK) % DAYS_PER_WEEK;
+  int day = (change.weekday - weekday_of_days(month_start) + DAYS_PER_WEEK) % DAYS_PER_WEEK;
   for (int week = 1; week < change.week; ++week) {
     if (day + DAYS_PER_WEEK >= days_in_month(year, change.month)) break;
     day += DAYS_PER_WEEK;
@@ -332,10 +309,10 @@ std::optional<YearlyRule> YearlyRule::parse(std::string_view text) {
 
 YearlyRule::Changes YearlyRule::changes_in_year(long long year) const {
   long summer_offset = summer ? summer->offset_seconds : standard.offset_seconds;
-  return {static_cast<time_t>(day_of_change(summer_starts, year) * SECONDS_PER_DAY +
+  return {static_cast<time_t>(day_of_change(summer_starts, year) * SECONDS_PER_CIVIL_DAY +
                               starts_at_seconds - standard.offset_seconds),
-          static_cast<time_t>(day_of_change(summer_ends, year) * SECONDS_PER_DAY + ends_at_seconds -
-                              summer_offset)};
+          static_cast<time_t>(day_of_change(summer_ends, year) * SECONDS_PER_CIVIL_DAY +
+                              ends_at_seconds - summer_offset)};
 }
 
 // As the C library decides it: the changes of the instant's UTC year.
@@ -355,7 +332,7 @@ ZoneRules ZoneRules::from_rule(const YearlyRule& rule) {
   return rules;
 }
 
-std::optional<ZoneRules> ZoneRules::from_zone_file(std::string_view file) {
+std::optional<ZoneRules> ZoneRules::from_zone_file(std::string file) {
   ZoneFileBytes bytes(file);
   std::optional<ZoneFileHeader> header = ZoneFileHeader::at(bytes, 0);
   if (!header) return std::nullopt;
@@ -372,27 +349,52 @@ std::optional<ZoneRules> ZoneRules::from_zone_file(std::string_view file) {
     return std::nullopt;
   }
   ZoneRules rules;
-  std::size_t types_at = data_at + header->changes * (time_size + 1);
-  for (std::size_t i = 0; i < header->types; ++i) {
-    std::size_t at = types_at + i * TYPE_SIZE;
-    rules.types_.push_back({static_cast<long>(bytes.big_endian(at, 4)), bytes.byte(at + 4) != 0});
-  }
-  std::size_t kinds_at = data_at + header->changes * time_size;
+  rules.changes_ = header->changes;
+  rules.types_ = header->types;
+  rules.time_size_ = time_size;
+  rules.changes_at_ = data_at;
+  rules.kinds_at_ = data_at + header->changes * time_size;
+  rules.types_at_ = rules.kinds_at_ + header->changes;
+  rules.leap_seconds_ = header->leap_seconds > 0;
   for (std::size_t i = 0; i < header->changes; ++i) {
-    std::uint8_t type = bytes.byte(kinds_at + i);
-    if (type >= header->types) return std::nullopt;
-    rules.change_at_.push_back(bytes.big_endian(data_at + i * time_size, time_size));
-    rules.type_after_change_.push_back(type);
+    if (bytes.byte(rules.kinds_at_ + i) >= header->types) return std::nullopt;
   }
   std::size_t footer_at = data_at + header->data_size(time_size);
   if (time_size == LATER_VERSION_TIME_SIZE && bytes.has(footer_at, 1) &&
       bytes.byte(footer_at) == '\n') {
     std::string_view rest = bytes.text(footer_at + 1, bytes.size() - footer_at - 1);
     std::size_t end = rest.find('\n');
-    if (end != std::string_view::npos && end > 0)
+    if (end != std::string_view::npos && end > 0) {
       rules.rule_ = YearlyRule::parse(rest.substr(0, end));
+    }
   }
+  rules.file_ = std::move(file);
   return rules;
+}
+
+time_t ZoneRules::change_at(std::size_t i) const {
+  return static_cast<time_t>(
+      ZoneFileBytes(file_).big_endian(changes_at_ + i * time_size_, time_size_));
+}
+
+ZoneState ZoneRules::type(std::size_t i) const {
+  ZoneFileBytes bytes(file_);
+  std::size_t at = types_at_ + i * TYPE_SIZE;
+  return {static_cast<long>(bytes.big_endian(at, 4)), bytes.byte(at + 4) != 0};
+}
+
+std::size_t ZoneRules::changes_up_to(time_t instant) const {
+  std::size_t low = 0;
+  std::size_t high = changes_;
+  while (low < high) {
+    std::size_t middle = low + (high - low) / 2;
+    if (change_at(middle) <= instant) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 ZoneRules ZoneRules::of_local_zone() {
@@ -401,7 +403,9 @@ ZoneRules ZoneRules::of_local_zone() {
   if (tz != nullptr && *tz == '\0') return from_rule(YearlyRule{});
   std::string name = tz != nullptr ? tz : LOCAL_ZONE_FILE;
   if (std::optional<std::string> bytes = read_zone_file(zone_file_path(name))) {
-    if (std::optional<ZoneRules> rules = from_zone_file(*bytes)) return std::move(*rules);
+    if (std::optional<ZoneRules> rules = from_zone_file(std::move(*bytes))) {
+      return std::move(*rules);
+    }
   }
   if (tz != nullptr) {
     if (std::optional<YearlyRule> rule = YearlyRule::parse(name)) return from_rule(*rule);
@@ -410,53 +414,54 @@ ZoneRules ZoneRules::of_local_zone() {
 }
 
 ZoneState ZoneRules::state_at(time_t instant) const {
-  if (change_at_.empty() || instant < change_at_.front()) {
-    if (types_.empty()) return rule_ ? rule_->state_at(instant) : UTC_STATE;
+  if (types_ == 0) return rule_ ? rule_->state_at(instant) : UTC_STATE;
+  std::size_t passed = changes_up_to(instant);
+  if (passed == 0) {
     // Before the first change (or with none): the first standard time.
-    auto standard = std::find_if(types_.begin(), types_.end(),
-                                 [](const ZoneState& type) { return !type.summer_flag; });
-    return standard != types_.end() ? *standard : types_.front();
+    for (std::size_t i = 0; i < types_; ++i) {
+      if (!type(i).summer_flag) return type(i);
+    }
+    return type(0);
   }
-  if (instant >= change_at_.back() && rule_) return rule_->state_at(instant);
-  auto after = std::upper_bound(change_at_.begin(), change_at_.end(), instant);
-  return types_[type_after_change_[static_cast<std::size_t>(after - change_at_.begin()) - 1]];
+  if (passed == changes_ && rule_) return rule_->state_at(instant);
+  return type(ZoneFileBytes(file_).byte(kinds_at_ + passed - 1));
 }
 
 std::vector<ZoneState> ZoneRules::states_between(time_t from, time_t to) const {
-  std::vector<time_t> changes;
-  auto first = std::upper_bound(change_at_.begin(), change_at_.end(), from);
-  for (auto at = first; at != change_at_.end() && *at < to; ++at) {
-    changes.push_back(static_cast<time_t>(*at));
-  }
-  bool rule_in_force = rule_ && (types_.empty() || !change_at_.empty());
-  if (rule_in_force && rule_->summer && (change_at_.empty() || to > change_at_.back())) {
-    // The rule decides by the UTC year: its changes and the years' starts.
-    for (long long year = utc_year_of(from); year <= utc_year_of(to); ++year) {
-      YearlyRule::Changes in_year = rule_->changes_in_year(year);
-      changes.insert(changes.end(), {in_year.summer_starts, in_year.summer_ends});
-      changes.push_back(static_cast<time_t>(days_from_civil(year, 1, 1) * SECONDS_PER_DAY));
-    }
-    std::sort(changes.begin(), changes.end());
-  }
   std::vector<ZoneState> states{state_at(from)};
-  for (time_t at : changes) {
-    if (at <= from || at >= to) continue;
+  auto add_state_at = [&](time_t at) {
+    if (at <= from || at >= to) return;
     ZoneState state = state_at(at);
     if (state != states.back()) states.push_back(state);
+  };
+  for (std::size_t i = changes_up_to(from); i < changes_ && change_at(i) < to; ++i) {
+    add_state_at(change_at(i));
+  }
+  bool rule_in_force = rule_ && (types_ == 0 || changes_ > 0);
+  if (!rule_in_force || !rule_->summer || (changes_ > 0 && to <= change_at(changes_ - 1))) {
+    return states;
+  }
+  // The rule decides by the UTC year: its changes and the years' starts, in
+  // order.
+  for (long long year = utc_year_of(from); year <= utc_year_of(to); ++year) {
+    YearlyRule::Changes in_year = rule_->changes_in_year(year);
+    time_t year_start = utc_year_start(year);
+    time_t first = std::min(in_year.summer_starts, in_year.summer_ends);
+    time_t second = std::max(in_year.summer_starts, in_year.summer_ends);
+    for (time_t at : {year_start, first, second}) {
+      if (changes_ == 0 || at > change_at(changes_ - 1)) add_state_at(at);
+    }
   }
   return states;
 }
 
 time_t utc_year_start(long long year) {
-  return static_cast<time_t>(days_from_civil(year, 1, 1) * SECONDS_PER_DAY);
+  return static_cast<time_t>(days_from_civil(year, 1, 1) * SECONDS_PER_CIVIL_DAY);
 }
 
 long long utc_year_of(time_t instant) {
-  long long days = instant / SECONDS_PER_DAY - (instant % SECONDS_PER_DAY < 0 ? 1 : 0);
-  long long year = 1970 + days / 366;
-  while (days_from_civil(year + 1, 1, 1) <= days) ++year;
-  while (days_from_civil(year, 1, 1) > days) --year;
-  return year;
+  long long days = instant / SECONDS_PER_CIVIL_DAY - (instant % SECONDS_PER_CIVIL_DAY < 0 ? 1 : 0);
+  return civil_from_days(days).year;
 }
 
 std::optional<std::string> local_zone_key() {

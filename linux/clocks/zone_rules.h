@@ -58,18 +58,33 @@ class ZoneRules {
   // The rules the C library reads for this process's TZ.
   static ZoneRules of_local_zone();
   // From a zone file's bytes; nothing when they are no zone file.
-  static std::optional<ZoneRules> from_zone_file(std::string_view bytes);
+  static std::optional<ZoneRules> from_zone_file(std::string bytes);
   static ZoneRules from_rule(const YearlyRule& rule);
 
   ZoneState state_at(time_t instant) const;
+  // A zone file that counts leap seconds: its UTC is not the system's, and
+  // only the C library converts it.
+  bool counts_leap_seconds() const { return leap_seconds_; }
   // The states in force from `from` up to `to`, in order: the first is the
   // state at `from`, each further one begins at a change of the zone.
   std::vector<ZoneState> states_between(time_t from, time_t to) const;
 
  private:
-  std::vector<std::int64_t> change_at_;  // ascending
-  std::vector<std::uint8_t> type_after_change_;
-  std::vector<ZoneState> types_;
+  time_t change_at(std::size_t i) const;
+  ZoneState type(std::size_t i) const;
+  // How many changes come at or before `instant`.
+  std::size_t changes_up_to(time_t instant) const;
+
+  // The zone file, read where it lies: its changes, the type each one
+  // brings, and the types.
+  std::string file_;
+  std::size_t changes_ = 0;
+  std::size_t types_ = 0;
+  std::size_t time_size_ = 0;
+  std::size_t changes_at_ = 0;
+  std::size_t kinds_at_ = 0;
+  std::size_t types_at_ = 0;
+  bool leap_seconds_ = false;
   std::optional<YearlyRule> rule_;  // after the last change, or alone
 };
 

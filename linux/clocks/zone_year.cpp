@@ -75,6 +75,12 @@ ZoneYear zone_year(int year) {
   return cache.years.emplace_back(year, year_of(states)).second;
 }
 
+std::optional<long> zone_offset_at(time_t instant) {
+  ZoneCache& cache = zone_cache();
+  if (cache.rules.counts_leap_seconds()) return std::nullopt;
+  return cache.rules.state_at(instant).offset_seconds;
+}
+
 int local_year_at(time_t instant) {
   ZoneCache& cache = zone_cache();
   return static_cast<int>(utc_year_of(instant + cache.rules.state_at(instant).offset_seconds));

@@ -5,6 +5,8 @@
 
 #include <time.h>
 
+#include <optional>
+
 namespace kw {
 
 struct ZoneOffsets {
@@ -23,6 +25,10 @@ struct ZoneYear {
 // The local zone's year, from the first use of the year in a run on (a
 // change of TZ starts over).
 ZoneYear zone_year(int year);
+
+// The local zone's offset east of UTC at `instant`, in seconds; nothing
+// for a zone file that counts leap seconds.
+std::optional<long> zone_offset_at(time_t instant);
 
 // The local year that `instant` falls in.
 int local_year_at(time_t instant);

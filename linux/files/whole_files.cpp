@@ -7,12 +7,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "linux/process/failure.h"
 #include "linux/files/files.h"
 #include "linux/files/write_all.h"
+#include "linux/process/failure.h"
 
 namespace kw {
 
@@ -110,8 +113,13 @@ bool left_by_this_system(int fd, const std::string& path) {
 // Removes the new files of `directory` that no running program writes: each
 // writer holds its file locked until the file has its name. Only a regular
 // file under a name this system writes is ever opened, and only to see
-// whose it is and whether its writer still holds it.
+// whose it is and whether its writer still holds it. A run does so once
+// per directory, at its first write there: what a later write of the same
+// run would find is left to the next run.
 void remove_stale_new_files(const std::string& directory) {
+  static std::vector<std::string> cleaned;
+  if (std::find(cleaned.begin(), cleaned.end(), directory) != cleaned.end()) return;
+  cleaned.push_back(directory);
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return;
   while (const struct dirent* entry = ::readdir(dir)) {
