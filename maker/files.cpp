@@ -48,7 +48,8 @@ std::string system_reason() {
 // A file that cannot be read or written ends the run like bad arguments.
 [[noreturn]] void refuse_file(const char* doing, const std::string& path,
                               const std::string& reason) {
-  throw Refusal(EXIT_USAGE, std::string("cannot ") + doing + " " + path + ": " + reason);
+  throw Refusal(ExitStatus::not_understood,
+                std::string("cannot ") + doing + " " + path + ": " + reason);
 }
 
 [[noreturn]] void refuse_write(const std::string& path) {

@@ -71,7 +71,7 @@ struct Request {
 };
 
 [[noreturn]] void usage_error(const std::string& reason) {
-  throw Refusal(EXIT_USAGE, reason + " (see " + PROGRAM + " --help)");
+  throw Refusal(ExitStatus::not_understood, reason + " (see " + PROGRAM + " --help)");
 }
 
 // "bad year 'TEXT'", or for the clock's year "bad year TEXT of the clock".
@@ -141,7 +141,8 @@ int clock_year() {
   try {
     year = make_clock(std::getenv("KRONWAVE_CLOCK"))->read_instant().date.year;
   } catch (const std::exception& failure) {
-    throw Refusal(EXIT_USAGE, std::string("cannot read the clock: ") + failure.what());
+    throw Refusal(ExitStatus::not_understood,
+                  std::string("cannot read the clock: ") + failure.what());
   }
   if (!within_years(year)) bad_year(std::to_string(year) + " of the clock");
   return year;
@@ -149,7 +150,7 @@ int clock_year() {
 
 void print(const std::string& text) {
   std::cout << text << std::flush;
-  if (!std::cout) throw Refusal(EXIT_USAGE, "cannot write standard output");
+  if (!std::cout) throw Refusal(ExitStatus::not_understood, "cannot write standard output");
 }
 
 // One file per year, all or none: every year is worked out before the first
@@ -179,36 +180,36 @@ bool output_is_current(const Request& request, int year) {
   return zone_changed && earlier(*zone_changed, existing->written);
 }
 
-int check_file(const Request& request, int year) {
+ExitStatus check_file(const Request& request, int year) {
   YearLineCheck check = check_year_line(read_file(*request.check), request.zone, year);
   print(*request.check + ": " + check.text + "\n");
-  return check.matches ? EXIT_DONE : EXIT_REFUSED;
+  return check.matches ? ExitStatus::done : ExitStatus::failed;
 }
 
-int run(int argc, char** argv) {
+ExitStatus run(int argc, char** argv) {
   Request request = read_command_line(argc, argv);
   if (request.help) {
     print(USAGE);
-    return EXIT_DONE;
+    return ExitStatus::done;
   }
   if (request.version) {
     print(std::string(PROGRAM) + " " + KW_VERSION + "\n");
-    return EXIT_DONE;
+    return ExitStatus::done;
   }
   int year = request.year ? *request.year : clock_year();
   if (request.check) return check_file(request, year);
   if (request.through) {
     write_years(request, year, *request.through);
-    return EXIT_DONE;
+    return ExitStatus::done;
   }
-  if (request.output && output_is_current(request, year)) return EXIT_DONE;
+  if (request.output && output_is_current(request, year)) return ExitStatus::done;
   std::string text = event_file_text(request.zone, year, find_year_changes(request.zone, year));
   if (request.output) {
     write_files_whole({{*request.output, text}});
   } else {
     print(text);
   }
-  return EXIT_DONE;
+  return ExitStatus::done;
 }
 
 }  // namespace
@@ -217,9 +218,9 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return kw::maker::run(argc, argv);
+    return kw::exit_code(kw::maker::run(argc, argv));
   } catch (const kw::maker::Refusal& refusal) {
     std::fprintf(stderr, "%s: %s\n", kw::maker::PROGRAM, refusal.what());
-    return refusal.status;
+    return kw::exit_code(refusal.status);
   }
 }

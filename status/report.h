@@ -8,13 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace kw::status {
+#include "common/exit_status.h"
 
-enum ExitStatus : int {
-  EXIT_AGREES = 0,  // everything agrees
-  EXIT_WRONG = 1,   // something is wrong, or the view cannot be made
-  EXIT_USAGE = 2,   // bad arguments
-};
+namespace kw::status {
 
 class Report {
  public:
@@ -23,7 +19,9 @@ class Report {
 
   // The lines, then a blank line and the wrong points where there are any.
   std::string text() const;
-  ExitStatus exit_status() const { return wrong_points_.empty() ? EXIT_AGREES : EXIT_WRONG; }
+  ExitStatus exit_status() const {
+    return wrong_points_.empty() ? ExitStatus::done : ExitStatus::failed;
+  }
 
  private:
   std::vector<std::pair<std::string, std::string>> lines_;
