@@ -464,10 +464,4 @@ long long utc_year_of(time_t instant) {
   return civil_from_days(days).year;
 }
 
-std::optional<std::string> local_zone_key() {
-  const char* tz = std::getenv("TZ");
-  if (tz == nullptr) return std::nullopt;
-  return std::string(tz);
-}
-
 }  // namespace kw

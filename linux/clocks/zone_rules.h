@@ -92,7 +92,4 @@ class ZoneRules {
 time_t utc_year_start(long long year);
 long long utc_year_of(time_t instant);
 
-// The key under which the local zone's rules hold: TZ's value, or unset.
-std::optional<std::string> local_zone_key();
-
 }  // namespace kw

@@ -1,5 +1,7 @@
 #include "linux/clocks/zone_year.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,12 +22,17 @@ struct ZoneCache {
   std::vector<std::pair<int, ZoneYear>> years;
 };
 
+bool holds_zone(const ZoneCache& cache, const char* tz) {
+  if (!cache.filled || cache.key.has_value() != (tz != nullptr)) return false;
+  return tz == nullptr || *cache.key == tz;
+}
+
 ZoneCache& zone_cache() {
   static ZoneCache cache;
-  std::optional<std::string> key = local_zone_key();
-  if (!cache.filled || cache.key != key) {
+  const char* tz = std::getenv("TZ");
+  if (!holds_zone(cache, tz)) {
     cache.rules = ZoneRules::of_local_zone();
-    cache.key = std::move(key);
+    cache.key = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
     cache.years.clear();
     cache.filled = true;
   }
