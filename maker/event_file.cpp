@@ -7,6 +7,7 @@
 #include "common/items.h"
 #include "common/text.h"
 #include "common/year_line.h"
+#include "maker/files.h"
 
 namespace kw::maker {
 
@@ -53,6 +54,10 @@ std::string changes_text(std::string_view line) {
 
 std::string comment_line(const std::string& zone, int year) {
   return std::string(MADE_FOR) + zone + " " + std::to_string(year) + std::string(MADE_FROM);
+}
+
+bool earlier(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
 }  // namespace
@@ -112,11 +117,11 @@ bool is_made_for(const std::string& file_text, const std::string& zone, int year
   return found && first_chars(*found, YEAR_WIDTH) == std::to_string(year);
 }
 
-YearLineCheck check_year_line(const std::string& file_text, const std::string& zone, int year) {
-  std::string difference = year_line_difference(file_text, year, find_year_changes(zone, year));
-  std::string zone_year = zone + " " + std::to_string(year);
-  if (difference.empty()) return {true, "matches " + zone_year};
-  return {false, "differs from " + zone_year + ": " + difference};
+bool is_current_event_file(const std::string& path, const std::string& zone, int year) {
+  std::optional<ReadFile> existing = read_file_if_there(path);
+  if (!existing || !is_made_for(existing->text, zone, year)) return false;
+  std::optional<struct timespec> zone_changed = last_change_of(zone_file_path(zone));
+  return zone_changed && earlier(*zone_changed, existing->written);
 }
 
 }  // namespace kw::maker

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -313,15 +314,33 @@ void write_files_whole(const std::vector<FileText>& files) {
   for (const std::string& directory : directories) sync_directory(directory);
 }
 
+// Read through the descriptor alone: kronwave-krw's start reads it without
+// the C++ library's streams and their locale.
 std::optional<ReadFile> read_file_if_there(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
   struct stat status;
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ReadFile{text.str(), status.st_mtim};
+  std::optional<ReadFile> file;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    // The bytes the file holds, in chunks.
+    std::string text;
+    char chunk[4096];
+    std::size_t left = static_cast<std::size_t>(status.st_size);
+    while (left > 0) {
+      ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, left));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      text.append(chunk, static_cast<std::size_t>(got));
+      left -= static_cast<std::size_t>(got);
+    }
+    if (left == 0) file = ReadFile{std::move(text), status.st_mtim};
+  }
+  ::close(fd);
+  return file;
+}
+
+std::string zone_file_path(const std::string& zone) {
+  return std::string(SYSTEM_ZONE_DIR) + "/" + zone;
 }
 
 std::optional<struct timespec> last_change_of(const std::string& path) {

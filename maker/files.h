@@ -38,6 +38,11 @@ struct ReadFile {
 };
 std::optional<ReadFile> read_file_if_there(const std::string& path);
 
+// The directory the date library reads its compiled zone files from, and
+// a zone's file there.
+inline constexpr const char* SYSTEM_ZONE_DIR = "/usr/share/zoneinfo";
+std::string zone_file_path(const std::string& zone);
+
 // When the file at `path` (a link followed) last changed, its name and
 // permissions included; nothing when there is none.
 std::optional<struct timespec> last_change_of(const std::string& path);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "maker/files.h"
 #include "maker/refusal.h"
 
 namespace kw::maker {
@@ -18,8 +19,6 @@ using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-// The directory the date library reads its compiled zone files from.
-constexpr const char* SYSTEM_ZONE_DIR = "/usr/share/zoneinfo";
 // Compiled zone files list each change up to this year; later years follow
 // a rule in the file that the date library does not read.
 constexpr int LISTED_CHANGES_LAST_YEAR = 2037;
@@ -148,10 +147,6 @@ ClockChange whole_hour_change(const std::string& zone, const OffsetChange& chang
 }
 
 }  // namespace
-
-std::string zone_file_path(const std::string& zone) {
-  return std::string(SYSTEM_ZONE_DIR) + "/" + zone;
-}
 
 YearChanges find_year_changes(const std::string& name, int year) {
   const date::time_zone& zone = zone_named(name);

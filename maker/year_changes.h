@@ -28,9 +28,6 @@ struct YearChanges {
 // before, at hour 24 of 31 December.
 YearChanges find_year_changes(const std::string& zone, int year);
 
-// The zone's compiled file in the tz database that the date library reads.
-std::string zone_file_path(const std::string& zone);
-
 // The next change of a zone's offset from UTC: the clock as it shows it just
 // before and just after (YYYY-MM-DD HH:MM), and whether it goes forward.
 struct ComingChange {
