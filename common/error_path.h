@@ -17,14 +17,9 @@
 #include <string>
 #include <string_view>
 
-namespace kw {
+#include "common/exit_status.h"
 
-// The exit status of a run.
-enum class ExitStatus {
-  done = 0,           // the run did what was asked or found nothing to do
-  failed = 1,         // a failure or refusal, or a failing file or clock operation
-  not_understood = 2  // the command line is not understood
-};
+namespace kw {
 
 // A failing operation with no handler in force: unwinds to whoever catches it.
 struct OperationFailed : std::runtime_error {

@@ -1,5 +1,6 @@
 #include "common/items.h"
 
+#include <array>
 #include <string>
 
 #include "common/error_path.h"
@@ -7,11 +8,18 @@
 namespace kw {
 
 namespace {
-constexpr char END_OF_FILE_MARK = 26;  // Ctrl-Z
+
+// The bytes that end an item: a comma, a line end, a Ctrl-Z.
+constexpr std::array<bool, 256> ITEM_ENDS = [] {
+  std::array<bool, 256> ends{};
+  for (unsigned char c : {',', '\r', '\n', '\x1a'}) ends[c] = true;
+  return ends;
+}();
 
 bool is_item_end(char c) {
-  return c == ',' || c == '\r' || c == '\n' || c == END_OF_FILE_MARK;
+  return ITEM_ENDS[static_cast<unsigned char>(c)];
 }
+
 }  // namespace
 
 bool ItemReader::take_more() {
@@ -35,15 +43,15 @@ bool ItemReader::take_more() {
   buffer_.erase(0, pos_);
   pos_ = 0;
   buffer_.append(chunk);
+  bytes_ = buffer_;
   return true;
 }
 
-int ItemReader::byte_at(std::size_t ahead) {
-  while (pos_ + ahead >= buffer_.size()) {
+int ItemReader::byte_after_more(std::size_t ahead) {
+  while (pos_ + ahead >= bytes_.size()) {
     if (!take_more()) return END;
   }
-  char c = buffer_[pos_ + ahead];
-  return c == END_OF_FILE_MARK ? END : static_cast<unsigned char>(c);
+  return byte_at(ahead);
 }
 
 std::size_t ItemReader::line_end_length() {
@@ -56,10 +64,10 @@ std::size_t ItemReader::line_end_length() {
 void ItemReader::skip_to_item() {
   for (;;) {
     int c = byte_at(0);
-    if (c == ' ' || c == '\t') {
+    if (c == ' ' || c == '\t' || c == '\n') {
       ++pos_;
-    } else if (std::size_t line_end = line_end_length()) {
-      pos_ += line_end;
+    } else if (c == '\r' && byte_at(1) == '\n') {
+      pos_ += 2;
     } else {
       return;
     }
@@ -80,29 +88,29 @@ std::optional<std::string> ItemReader::next_item() {
   std::size_t length = 0;
   for (;;) {
     std::size_t hit = pos_ + length;
-    while (hit < buffer_.size() && !is_item_end(buffer_[hit])) ++hit;
-    if (hit == buffer_.size()) {
-      length = buffer_.size() - pos_;
+    while (hit < bytes_.size() && !is_item_end(bytes_[hit])) ++hit;
+    if (hit == bytes_.size()) {
+      length = bytes_.size() - pos_;
       if (!take_more()) break;
       continue;
     }
     length = hit - pos_;
-    if (buffer_[hit] == '\r' && byte_at(length + 1) != '\n') {
+    if (bytes_[hit] == '\r' && byte_at(length + 1) != '\n') {
       ++length;
       continue;
     }
     break;
   }
-  std::string item = buffer_.substr(pos_, length);
+  std::string_view found = bytes_.substr(pos_, length);
+  std::size_t kept = found.find_last_not_of(' ');
+  std::optional<std::string> item(std::in_place,
+                                  found.substr(0, kept == std::string_view::npos ? 0 : kept + 1));
   pos_ += length;
   if (byte_at(0) == ',') {
     ++pos_;
   } else {
     pos_ += line_end_length();
   }
-
-  std::size_t kept = item.find_last_not_of(' ');
-  item.erase(kept == std::string::npos ? 0 : kept + 1);
   return item;
 }
 

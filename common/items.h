@@ -14,8 +14,8 @@ namespace kw {
 
 class ItemReader {
  public:
-  // Reads a text already in memory.
-  explicit ItemReader(std::string_view text) : buffer_(text) {}
+  // Reads a text already in memory, which outlives the reader.
+  explicit ItemReader(std::string_view text) : bytes_(text) {}
   // Reads an open file, taking its bytes only as the items ask for them, so
   // that a reader that stops early never reads the rest. Its first
   // `most_bytes` bytes at most are read: a file that is longer where the
@@ -32,9 +32,15 @@ class ItemReader {
 
  private:
   static constexpr int END = -1;
+  static constexpr char END_OF_FILE_MARK = 26;  // Ctrl-Z
   // The byte `ahead` places after the read position; END at the end of the
   // file or at a Ctrl-Z.
-  int byte_at(std::size_t ahead);
+  int byte_at(std::size_t ahead) {
+    if (pos_ + ahead >= bytes_.size()) return byte_after_more(ahead);
+    char c = bytes_[pos_ + ahead];
+    return c == END_OF_FILE_MARK ? END : static_cast<unsigned char>(c);
+  }
+  int byte_after_more(std::size_t ahead);
   // Takes the next bytes of the file into the buffer; false at its end.
   bool take_more();
   // The length of the line end at the read position, 0 when there is none.
@@ -42,6 +48,9 @@ class ItemReader {
   // Moves past leading blanks, tabs and line breaks.
   void skip_to_item();
 
+  // The bytes read from: the text in memory, or the file's bytes taken so
+  // far from the current item on (kept in buffer_).
+  std::string_view bytes_;
   std::string buffer_;
   std::size_t pos_ = 0;
   InputFile* file_ = nullptr;

@@ -7,6 +7,7 @@
 #include "common/items.h"
 #include "common/text.h"
 #include "common/year_line.h"
+#include "maker/files.h"
 
 namespace kw::maker {
 
@@ -15,8 +16,10 @@ namespace {
 using namespace kw::year_line;
 
 constexpr const char* HEADING = "YEAR  SM    SD    AM     AD   SH AH";
-// The comment line starts so, followed by the zone, a blank and the year.
+// The comment line starts so, followed by the zone, a blank, the year and
+// the source.
 constexpr std::string_view MADE_FOR = "; Kronwave.krw for ";
+constexpr std::string_view MADE_FROM = " from the tz database";
 
 std::string two_digits(int value) {
   char text[16];
@@ -49,6 +52,14 @@ std::string changes_text(std::string_view line) {
          field(line, AUTUMN_DAY_AT) + " " + field(line, AUTUMN_HOUR_AT);
 }
 
+std::string comment_line(const std::string& zone, int year) {
+  return std::string(MADE_FOR) + zone + " " + std::to_string(year) + std::string(MADE_FROM);
+}
+
+bool earlier(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+}
+
 }  // namespace
 
 std::string year_line_text(int year, const YearChanges& changes) {
@@ -66,8 +77,8 @@ std::string year_line_text(int year, const YearChanges& changes) {
 std::string event_file_text(const std::string& zone, int year, const YearChanges& changes) {
   // No comma in the comment: a comma would end the item early.
   std::string line_end(LINE_END);
-  return std::string(MADE_FOR) + zone + " " + std::to_string(year) + " from the tz database" +
-         line_end + HEADING + line_end + year_line_text(year, changes) + line_end;
+  return comment_line(zone, year) + line_end + HEADING + line_end + year_line_text(year, changes) +
+         line_end;
 }
 
 std::string year_line_difference(const std::string& file_text, int year,
@@ -100,11 +111,17 @@ std::optional<std::string> event_file_zone(const std::string& file_text) {
   return zone;
 }
 
-YearLineCheck check_year_line(const std::string& file_text, const std::string& zone, int year) {
-  std::string difference = year_line_difference(file_text, year, find_year_changes(zone, year));
-  std::string zone_year = zone + " " + std::to_string(year);
-  if (difference.empty()) return {true, "matches " + zone_year};
-  return {false, "differs from " + zone_year + ": " + difference};
+bool is_made_for(const std::string& file_text, const std::string& zone, int year) {
+  if (ItemReader(file_text).next_item() != comment_line(zone, year)) return false;
+  std::optional<std::string> found = guard_year_line(file_text);
+  return found && first_chars(*found, YEAR_WIDTH) == std::to_string(year);
+}
+
+bool is_current_event_file(const std::string& path, const std::string& zone, int year) {
+  std::optional<ReadFile> existing = read_file_if_there(path);
+  if (!existing || !is_made_for(existing->text, zone, year)) return false;
+  std::optional<struct timespec> zone_changed = last_change_of(zone_file_path(zone));
+  return zone_changed && earlier(*zone_changed, existing->written);
 }
 
 }  // namespace kw::maker

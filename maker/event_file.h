@@ -29,6 +29,15 @@ std::optional<std::string> guard_year_line(const std::string& file_text);
 // line) names; nothing when the file does not start with that line.
 std::optional<std::string> event_file_zone(const std::string& file_text);
 
+// Whether `file_text` is an event file written here for `zone` and `year`:
+// its comment line names them, and the guard finds the year's line.
+bool is_made_for(const std::string& file_text, const std::string& zone, int year);
+
+// Whether the file at `path` is one written here for `zone` and `year`
+// after the zone's file in the tz database last changed: the boot unit's run
+// at every start leaves it as it is, without reading the tz database.
+bool is_current_event_file(const std::string& path, const std::string& zone, int year);
+
 // The outcome of comparing a file's year line with the tz database.
 struct YearLineCheck {
   bool matches = false;

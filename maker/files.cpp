@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +52,8 @@ std::string system_reason() {
 // A file that cannot be read or written ends the run like bad arguments.
 [[noreturn]] void refuse_file(const char* doing, const std::string& path,
                               const std::string& reason) {
-  throw Refusal(EXIT_USAGE, std::string("cannot ") + doing + " " + path + ": " + reason);
+  throw Refusal(ExitStatus::not_understood,
+                std::string("cannot ") + doing + " " + path + ": " + reason);
 }
 
 [[noreturn]] void refuse_write(const std::string& path) {
@@ -334,6 +336,41 @@ void make_directories(const std::string& path) {
     }
     if (!S_ISDIR(found.st_mode)) refuse_file("make directory", directory, "not a directory");
   }
+}
+
+// Read through the descriptor alone: kronwave-krw's start reads it without
+// the C++ library's streams and their locale.
+std::optional<ReadFile> read_file_if_there(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status;
+  std::optional<ReadFile> file;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    // The bytes the file holds, in chunks.
+    std::string text;
+    char chunk[4096];
+    std::size_t left = static_cast<std::size_t>(status.st_size);
+    while (left > 0) {
+      ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, left));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      text.append(chunk, static_cast<std::size_t>(got));
+      left -= static_cast<std::size_t>(got);
+    }
+    if (left == 0) file = ReadFile{std::move(text), status.st_mtim};
+  }
+  ::close(fd);
+  return file;
+}
+
+std::string zone_file_path(const std::string& zone) {
+  return std::string(SYSTEM_ZONE_DIR) + "/" + zone;
+}
+
+std::optional<struct timespec> last_change_of(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_ctim;
 }
 
 std::string read_file(const std::string& path) {

@@ -2,6 +2,9 @@
 // writes, which appear whole and all together or not at all.
 #pragma once
 
+#include <time.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,5 +35,22 @@ void make_directories(const std::string& path);
 
 // The whole file at `path`; throws a Refusal when it cannot be read.
 std::string read_file(const std::string& path);
+
+// The whole regular file at `path`, and when it was last written; nothing
+// when there is none or it cannot be read.
+struct ReadFile {
+  std::string text;
+  struct timespec written;
+};
+std::optional<ReadFile> read_file_if_there(const std::string& path);
+
+// The directory the date library reads its compiled zone files from, and
+// a zone's file there.
+inline constexpr const char* SYSTEM_ZONE_DIR = "/usr/share/zoneinfo";
+std::string zone_file_path(const std::string& zone);
+
+// When the file at `path` (a link followed) last changed, its name and
+// permissions included; nothing when there is none.
+std::optional<struct timespec> last_change_of(const std::string& path);
 
 }  // namespace kw::maker

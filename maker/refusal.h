@@ -6,13 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace kw::maker {
+#include "common/exit_status.h"
 
-enum ExitStatus : int {
-  EXIT_DONE = 0,     // written, or the file matches
-  EXIT_REFUSED = 1,  // the zone and year cannot be an event file, or the file differs
-  EXIT_USAGE = 2,    // bad arguments, a file that cannot be read or written
-};
+namespace kw::maker {
 
 struct Refusal : std::runtime_error {
   Refusal(ExitStatus exit_status, const std::string& reason)

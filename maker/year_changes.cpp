@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "maker/files.h"
 #include "maker/refusal.h"
 
 namespace kw::maker {
@@ -19,8 +20,6 @@ using std::chrono::hours;
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-// The directory the date library reads its compiled zone files from.
-constexpr const char* SYSTEM_ZONE_DIR = "/usr/share/zoneinfo";
 // Compiled zone files list each change up to this year; later years follow
 // a rule in the file that the date library does not read.
 constexpr int LISTED_CHANGES_LAST_YEAR = 2037;
@@ -46,8 +45,9 @@ void require_system_zone_dir() {
   std::filesystem::path named = std::filesystem::weakly_canonical(tzdir, error);
   std::filesystem::path system = std::filesystem::weakly_canonical(SYSTEM_ZONE_DIR, error);
   if (named != system) {
-    throw Refusal(EXIT_USAGE, std::string("TZDIR names ") + tzdir +
-                                  ", but the tz database is read from " + SYSTEM_ZONE_DIR);
+    throw Refusal(ExitStatus::not_understood, std::string("TZDIR names ") + tzdir +
+                                                  ", but the tz database is read from " +
+                                                  SYSTEM_ZONE_DIR);
   }
 }
 
@@ -56,7 +56,7 @@ const date::time_zone& zone_named(const std::string& zone) {
   try {
     return *date::locate_zone(zone);
   } catch (const std::exception&) {
-    throw Refusal(EXIT_REFUSED, "unknown time zone '" + zone + "'");
+    throw Refusal(ExitStatus::failed, "unknown time zone '" + zone + "'");
   }
 }
 
@@ -114,16 +114,17 @@ ClockChange whole_hour_change(const std::string& zone, const OffsetChange& chang
   date::local_seconds before = clock_before(change);
   seconds step = change.after - change.before;
   if (step != ONE_HOUR && step != -ONE_HOUR) {
-    throw Refusal(EXIT_REFUSED, zone + " moves its clock by " + offset_step_text(step) + " at " +
-                                    clock_text(before) + "; the guard steps one whole hour");
+    throw Refusal(ExitStatus::failed, zone + " moves its clock by " + offset_step_text(step) +
+                                          " at " + clock_text(before) +
+                                          "; the guard steps one whole hour");
   }
   // The day of the year line, and the clock's time counted from its start.
   date::local_days day = date::floor<date::days>(line_moment(change));
   date::hh_mm_ss<seconds> time{before - day};
   if (time.minutes().count() != 0 || time.seconds().count() != 0) {
-    throw Refusal(EXIT_REFUSED, zone + " changes its clock at " +
-                                    date::format("%Y-%m-%d %H:%M:%S", before) +
-                                    ", not on a whole hour");
+    throw Refusal(ExitStatus::failed, zone + " changes its clock at " +
+                                          date::format("%Y-%m-%d %H:%M:%S", before) +
+                                          ", not on a whole hour");
   }
   date::year_month_day ymd{day};
   return {static_cast<int>(static_cast<unsigned>(ymd.month())),
@@ -139,10 +140,11 @@ ClockChange whole_hour_change(const std::string& zone, const OffsetChange& chang
   int last_change_year =
       static_cast<int>(date::year_month_day{date::floor<date::days>(last.begin)}.year());
   if (last_change_year >= LISTED_CHANGES_LAST_YEAR && year > LISTED_CHANGES_LAST_YEAR) {
-    throw Refusal(EXIT_REFUSED, "the tz database as read lists the changes of " + name + " up to " +
-                                    std::to_string(LISTED_CHANGES_LAST_YEAR) + " only");
+    throw Refusal(ExitStatus::failed, "the tz database as read lists the changes of " + name +
+                                          " up to " + std::to_string(LISTED_CHANGES_LAST_YEAR) +
+                                          " only");
   }
-  throw Refusal(EXIT_REFUSED, name + " has no summer time in " + std::to_string(year));
+  throw Refusal(ExitStatus::failed, name + " has no summer time in " + std::to_string(year));
 }
 
 }  // namespace
@@ -158,10 +160,10 @@ YearChanges find_year_changes(const std::string& name, int year) {
     (goes_back(change) ? back : forward).push_back(clock);
   }
   if (forward.size() != 1 || back.size() != 1) {
-    throw Refusal(EXIT_REFUSED, name + " changes its clock forward " +
-                                    std::to_string(forward.size()) + " and back " +
-                                    std::to_string(back.size()) + " times in " +
-                                    std::to_string(year) + "; an event file holds one each way");
+    throw Refusal(ExitStatus::failed,
+                  name + " changes its clock forward " + std::to_string(forward.size()) +
+                      " and back " + std::to_string(back.size()) + " times in " +
+                      std::to_string(year) + "; an event file holds one each way");
   }
   return {forward.front(), back.front()};
 }

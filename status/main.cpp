@@ -115,15 +115,15 @@ ExitStatus show_status(bool json) {
   return state.report.exit_status();
 }
 
-int run(int argc, char** argv) {
+ExitStatus run(int argc, char** argv) {
   CommandLine line = read_command_line(argc, argv);
   switch (line.request) {
     case Request::help:
       print(USAGE);
-      return EXIT_AGREES;
+      return ExitStatus::done;
     case Request::version:
       print(std::string(PROGRAM) + " " + KW_VERSION + "\n");
-      return EXIT_AGREES;
+      return ExitStatus::done;
     case Request::status:
       break;
   }
@@ -136,16 +136,16 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return kw::status::run(argc, argv);
+    return kw::exit_code(kw::status::run(argc, argv));
   } catch (const kw::status::UsageError& error) {
     std::fprintf(stderr, "%s: %s\n", kw::status::PROGRAM, error.what());
-    return kw::status::EXIT_USAGE;
+    return kw::exit_code(kw::ExitStatus::not_understood);
   } catch (const kw::OperationFailed&) {
     // wavewarden.env cannot be read: its reason line is out already.
-    return kw::status::EXIT_WRONG;
+    return kw::exit_code(kw::ExitStatus::failed);
   } catch (const std::exception& failure) {
     // The system clock or the choice of clock cannot be read: no view.
     std::fprintf(stderr, "%s: %s\n", kw::status::PROGRAM, failure.what());
-    return kw::status::EXIT_WRONG;
+    return kw::exit_code(kw::ExitStatus::failed);
   }
 }

@@ -8,13 +8,9 @@
 #include <utility>
 #include <vector>
 
-namespace kw::status {
+#include "common/exit_status.h"
 
-enum ExitStatus : int {
-  EXIT_AGREES = 0,  // everything agrees
-  EXIT_WRONG = 1,   // something is wrong, or the view cannot be made
-  EXIT_USAGE = 2,   // bad arguments
-};
+namespace kw::status {
 
 // A point that is wrong, and the one command (or edit) that mends it.
 struct WrongPoint {
@@ -34,7 +30,9 @@ class Report {
   // {"version": ..., one field per line, "wrong": [{"point", "fix"}...],
   // "status": "agrees" or "wrong"}, on one line.
   std::string json(std::string_view version) const;
-  ExitStatus exit_status() const { return wrong_points_.empty() ? EXIT_AGREES : EXIT_WRONG; }
+  ExitStatus exit_status() const {
+    return wrong_points_.empty() ? ExitStatus::done : ExitStatus::failed;
+  }
   const std::vector<WrongPoint>& wrong_points() const { return wrong_points_; }
 
  private:

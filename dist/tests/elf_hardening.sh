@@ -18,7 +18,8 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr >/dev/null
 programs=("$root/usr/bin/kronwave" "$root/usr/sbin/wavewarden")
-for program in "$root/usr/bin/kronwave-krw" "$root/usr/bin/kronwave-status"; do
+for program in "$root/usr/bin/kronwave-krw" "$root/usr/libexec/kronwave/kronwave-krw-tzdb" \
+  "$root/usr/bin/kronwave-status"; do
   [ ! -e "$program" ] || programs+=("$program")
 done
 

@@ -10,6 +10,7 @@
 #include "common/error_path.h"
 #include "linux/clocks/adjtime.h"
 #include "linux/clocks/broken_down_time.h"
+#include "linux/clocks/kernel_clock.h"
 #include "linux/clocks/local_zone.h"
 #include "linux/clocks/rtc_clock.h"
 #include "linux/files/files.h"
@@ -32,7 +33,12 @@ struct timespec system_now() {
   return now;
 }
 
+// The zone's own changes give the local time, as the C library would,
+// without its conversions.
 ClockInstant local_instant(time_t seconds, long nanoseconds) {
+  if (std::optional<long> offset = zone_offset_at(seconds)) {
+    return utc_instant_of({seconds + *offset, nanoseconds});
+  }
   struct tm local {};
   if (localtime_r(&seconds, &local) == nullptr) return ClockInstant{};
   return instant_of(local, static_cast<int>(nanoseconds / NANOSECONDS_PER_HUNDREDTH));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/civil_days.h"
 #include "common/error_path.h"
 #include "linux/clocks/broken_down_time.h"
 #include "linux/files/files.h"
@@ -23,6 +24,9 @@ namespace kw {
 namespace {
 
 constexpr long NANOSECONDS_PER_HUNDREDTH = 10'000'000;
+constexpr int SECONDS_PER_MINUTE = 60;
+constexpr int MINUTES_PER_HOUR = 60;
+constexpr int SECONDS_PER_HOUR = SECONDS_PER_MINUTE * MINUTES_PER_HOUR;
 constexpr long NANOSECONDS_PER_SECOND = 1'000'000'000;
 constexpr long HALF_SECOND_NANOSECONDS = NANOSECONDS_PER_SECOND / 2;
 constexpr std::string_view SYNCHRONIZED_LINE = "synchronized";
@@ -71,16 +75,31 @@ bool timesync_reports_synchronized(bool real_file_too) {
 
 }  // namespace
 
+// UTC is counted in days and seconds of the day, without the C library's
+// zone (whose first use reads the zone file).
 ClockInstant utc_instant_of(const struct timespec& utc) {
-  struct tm fields {};
-  gmtime_r(&utc.tv_sec, &fields);
-  return instant_of(fields, static_cast<int>(utc.tv_nsec / NANOSECONDS_PER_HUNDREDTH));
+  long long days = utc.tv_sec / SECONDS_PER_CIVIL_DAY;
+  long long second_of_day = utc.tv_sec % SECONDS_PER_CIVIL_DAY;
+  if (second_of_day < 0) {
+    --days;
+    second_of_day += SECONDS_PER_CIVIL_DAY;
+  }
+  int seconds = static_cast<int>(second_of_day);
+  ClockInstant instant;
+  instant.date = civil_from_days(days);
+  instant.time = {seconds / SECONDS_PER_HOUR, seconds / SECONDS_PER_MINUTE % MINUTES_PER_HOUR,
+                  seconds % SECONDS_PER_MINUTE};
+  instant.hundredths = static_cast<int>(utc.tv_nsec / NANOSECONDS_PER_HUNDREDTH);
+  return instant;
 }
 
 struct timespec utc_of(const ClockInstant& instant) {
-  struct tm fields = broken_down_of(instant);
   struct timespec utc {};
-  utc.tv_sec = timegm(&fields);
+  utc.tv_sec =
+      static_cast<time_t>(days_from_civil(instant.date.year, instant.date.month, instant.date.day) *
+                              SECONDS_PER_CIVIL_DAY +
+                          instant.time.hour * SECONDS_PER_HOUR +
+                          instant.time.minute * SECONDS_PER_MINUTE + instant.time.second);
   utc.tv_nsec = instant.hundredths * NANOSECONDS_PER_HUNDREDTH;
   return utc;
 }

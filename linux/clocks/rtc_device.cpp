@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/civil_days.h"
 #include "linux/clocks/broken_down_time.h"
 #include "linux/process/failure.h"
 
@@ -54,10 +55,16 @@ ClockInstant instant_read(const struct rtc_time& fields) {
 // them.
 struct rtc_time rtc_fields_of(const ClockInstant& instant) {
   struct tm calendar = broken_down_of(instant);
-  (void)::timegm(&calendar);
-  return {calendar.tm_sec,  calendar.tm_min,  calendar.tm_hour,
-          calendar.tm_mday, calendar.tm_mon,  calendar.tm_year,
-          calendar.tm_wday, calendar.tm_yday, 0};
+  const CalendarDate& date = instant.date;
+  return {calendar.tm_sec,
+          calendar.tm_min,
+          calendar.tm_hour,
+          calendar.tm_mday,
+          calendar.tm_mon,
+          calendar.tm_year,
+          weekday_of_days(days_from_civil(date.year, date.month, date.day)),
+          day_of_year(date),
+          0};
 }
 
 }  // namespace

@@ -3,14 +3,9 @@
 #pragma once
 
 #include "common/platform.h"
+#include "linux/clocks/zone_year.h"
 
 namespace kw {
-
-struct ZoneOffsets {
-  long winter_seconds = 0;  // east of UTC: the zone's lower offset in the year
-  long summer_seconds = 0;  // its higher one; winter + 1 h where it keeps no summer time
-  bool operator==(const ZoneOffsets&) const = default;
-};
 
 ZoneOffsets zone_offsets_in(int year);
 

@@ -1,9 +1,10 @@
 #include "linux/files/file_names.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <optional>
+
+#include "linux/files/directory_entries.h"
 
 namespace kw {
 
@@ -22,16 +23,14 @@ bool entry_exists(const std::string& path) {
 // first in byte order when there are several, so the choice is always the same.
 std::optional<std::string> entry_ignoring_case(const std::string& directory,
                                                std::string_view component) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return std::nullopt;
+  DirectoryEntries entries(directory);
   std::optional<std::string> found;
-  while (const struct dirent* entry = ::readdir(dir)) {
-    std::string_view entry_name = entry->d_name;
+  for (std::string_view entry_name = entries.next(); !entry_name.empty();
+       entry_name = entries.next()) {
     if (same_name_ignoring_case(entry_name, component) && (!found || entry_name < *found)) {
       found = std::string(entry_name);
     }
   }
-  ::closedir(dir);
   return found;
 }
 

@@ -1,15 +1,18 @@
 #include "linux/files/whole_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "linux/files/directory_entries.h"
 #include "linux/files/files.h"
 #include "linux/files/write_all.h"
 #include "linux/process/failure.h"
@@ -103,19 +106,22 @@ bool left_by_this_system(int fd, const std::string& path) {
 // Removes the new files of `directory` that no running program writes: each
 // writer holds its file locked until the file has its name. Only a regular
 // file under a name this system writes is ever opened, and only to see
-// whose it is and whether its writer still holds it.
+// whose it is and whether its writer still holds it. A run does so once
+// per directory, at its first write there: what a later write of the same
+// run would find is left to the next run.
 void remove_stale_new_files(const std::string& directory) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
-  while (const struct dirent* entry = ::readdir(dir)) {
-    if (!is_new_file_name(entry->d_name)) continue;
-    std::string path = directory + "/" + entry->d_name;
+  static std::vector<std::string> cleaned;
+  if (std::find(cleaned.begin(), cleaned.end(), directory) != cleaned.end()) return;
+  cleaned.push_back(directory);
+  DirectoryEntries entries(directory);
+  for (std::string_view name = entries.next(); !name.empty(); name = entries.next()) {
+    if (!is_new_file_name(name)) continue;
+    std::string path = directory + "/" + std::string(name);
     int fd = open_regular_file(path, O_RDWR | O_NOFOLLOW);
     if (fd < 0) continue;
     if (left_by_this_system(fd, path) && lock_whole_file(fd)) ::unlink(path.c_str());
     ::close(fd);
   }
-  ::closedir(dir);
 }
 
 // Who may do what with a file: its permission bits, and its owner and group

@@ -37,7 +37,7 @@ void report_error(const char* program_name, const char* what) {
 // process.
 [[noreturn]] void end_run(TerminalMode& keyboard, ExitStatus status) {
   keyboard.restore();
-  ::_exit(static_cast<int>(status));
+  ::_exit(exit_code(status));
 }
 
 // The clock of a run that only answers --help or --version: choosing one
@@ -77,7 +77,7 @@ int run_program(int argc, char** argv, void (*program)(Platform& os)) {
   const char* program_name = argc > 0 ? argv[0] : nullptr;
   try {
     run_with_services(argc, argv, program);
-    return static_cast<int>(ExitStatus::done);
+    return exit_code(ExitStatus::done);
   } catch (const OperationFailed&) {
     // Its reason is on standard error already.
   } catch (const std::exception& error) {
@@ -85,7 +85,7 @@ int run_program(int argc, char** argv, void (*program)(Platform& os)) {
   } catch (...) {
     report_error(program_name, "an unexpected error ended the program");
   }
-  return static_cast<int>(ExitStatus::failed);
+  return exit_code(ExitStatus::failed);
 }
 
 }  // namespace kw

@@ -8,6 +8,14 @@
 //
 // The programs' operator new and delete (operator_new.cpp) hand out these
 // blocks; the tests and the sanitizer builds keep the standard ones.
+//
+// One thread only: the arena and its free lists have no lock. The two
+// programs run a single thread; a program that starts a second thread that
+// allocates must not link operator_new.cpp (or must give this a lock first).
+//
+// Size classes: a block of n bytes comes from class ceil(n / 16) (n = 0
+// counts as 1), which holds 16 bytes a step, up to 1,024 bytes; a block
+// given back serves only requests of its own class.
 #pragma once
 
 #include <cstddef>

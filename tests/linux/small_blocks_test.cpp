@@ -41,6 +41,57 @@ TEST(SmallBlocks, BlockGivenBackServesTheNextOfItsSize) {
   give_back_block(first);
 }
 
+// A block holds every byte of its size, and no two blocks taken together
+// share a byte: sizes at each edge of a size class, filled to the last byte.
+TEST(SmallBlocks, EveryBlockHoldsItsWholeSize) {
+  std::vector<std::size_t> sizes;
+  for (std::size_t edge = 16; edge <= 1040; edge += 16) {
+    for (std::size_t size : {edge - 1, edge, edge + 1}) sizes.push_back(size);
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::vector<unsigned char*> taken;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      auto* block = static_cast<unsigned char*>(take_block(sizes[i]));
+      ASSERT_NE(block, nullptr);
+      std::memset(block, static_cast<int>(i % 251 + 1), sizes[i]);
+      taken.push_back(block);
+    }
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      for (std::size_t at = 0; at < sizes[i]; ++at) {
+        ASSERT_EQ(taken[i][at], static_cast<unsigned char>(i % 251 + 1))
+            << "block of " << sizes[i] << " bytes, byte " << at;
+      }
+    }
+    // Given back in the other order, the second round reuses the blocks.
+    for (auto block = taken.rbegin(); block != taken.rend(); ++block) give_back_block(*block);
+  }
+}
+
+// A block given back serves the next request of its own size class only:
+// its class is the size rounded up to 16 bytes.
+TEST(SmallBlocks, BlockGivenBackServesItsSizeClassOnly) {
+  struct Row {
+    std::size_t given_back;
+    std::size_t asked;
+    bool same_block;
+  } rows[] = {
+      {16, 16, true},  {16, 17, false},    {17, 32, true},      {32, 33, false},
+      {1, 16, true},   {0, 16, true},      {0, 17, false},      {48, 47, true},
+      {48, 32, false}, {1009, 1024, true}, {1024, 1025, false}, {1008, 1009, false},
+  };
+  for (const Row& row : rows) {
+    void* first = take_block(row.given_back);
+    give_back_block(first);
+    void* next = take_block(row.asked);
+    EXPECT_EQ(next == first, row.same_block) << row.given_back << " then " << row.asked;
+    give_back_block(next);
+    if (next != first) {
+      // Leave no block of the first size in its free list for later rows.
+      EXPECT_EQ(take_block(row.given_back), first);
+    }
+  }
+}
+
 TEST(SmallBlocks, UsedUpArenaHandsOutBlocksFromMalloc) {
   constexpr std::size_t MORE_THAN_THE_ARENA = 2 * 1024 * 1024;
   constexpr std::size_t SIZE = 512;

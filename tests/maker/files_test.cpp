@@ -91,7 +91,7 @@ TEST_F(FilesTakingNames, AFailingNameTakesTheEarlierOnesBack) {
     write_files_whole(files);
     FAIL() << "no refusal";
   } catch (const Refusal& refusal) {
-    EXPECT_EQ(refusal.status, EXIT_USAGE);
+    EXPECT_EQ(refusal.status, ExitStatus::not_understood);
     EXPECT_EQ(std::string(refusal.what()),
               "cannot write " + (dir / "d.krw") + ": Input/output error");
   }

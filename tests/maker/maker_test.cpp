@@ -1,5 +1,6 @@
 // kronwave-krw against zdump of the same system, its refusals, --check,
 // --output and --through.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -456,6 +457,56 @@ TEST(MakerOutput, ThroughRefusesADirectoryNameThatIsAFile) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "kronwave-krw: cannot make directory krw: not a directory\n");
   EXPECT_EQ(sandbox.read("cwd/krw"), "a file\n");
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
+
+// The boot unit's run at every start: -o leaves a file it wrote for the
+// zone and the year as it is (the same file, not a new one of the same
+// text), and writes anew one of another zone or year, one where the guard
+// finds another year's line, and one older than the zone's file in the tz
+// database.
+TEST(MakerOutput, OutputOfTheZoneAndYearIsLeftAsItIs) {
+  struct Row {
+    const char* name;
+    const char* made_for_zone;
+    const char* made_for_year;
+    const char* year_line_year;  // the year line's year replaced, when set
+    bool older_than_zone_file;
+    bool left;
+  } rows[] = {
+      {"the zone's and the year's", "Europe/Amsterdam", "2027", nullptr, false, true},
+      {"another year's", "Europe/Amsterdam", "2026", nullptr, false, false},
+      {"another zone's", "Europe/Berlin", "2027", nullptr, false, false},
+      {"a year line of another year", "Europe/Amsterdam", "2027", "2026", false, false},
+      {"older than the zone's file", "Europe/Amsterdam", "2027", nullptr, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    e2e::Sandbox sandbox;
+    std::string path = sandbox.path("cwd/Kronwave.krw");
+    std::string text = run_maker(sandbox, {row.made_for_zone, row.made_for_year}).out;
+    if (row.year_line_year) {
+      std::size_t at = text.find(std::string("\n") + row.made_for_year);
+      text.replace(at + 1, 4, row.year_line_year);
+    }
+    sandbox.write("cwd/Kronwave.krw", text);
+    if (row.older_than_zone_file) {
+      struct timespec long_ago[2] = {{0, 0}, {0, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+    }
+    ino_t before = inode_of(path);
+    MakerRun made = run_maker(sandbox, {"-o", "Kronwave.krw", "Europe/Amsterdam", "2027"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out, "");
+    EXPECT_EQ(inode_of(path) == before, row.left);
+    EXPECT_EQ(sandbox.read("cwd/Kronwave.krw"),
+              row.left ? text : run_maker(sandbox, {"Europe/Amsterdam", "2027"}).out);
+  }
 }
 
 // -o writes through a symbolic link into the file it names, as the
