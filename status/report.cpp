@@ -84,7 +84,7 @@ std::string Report::json(std::string_view version) const {
         .append(json_string(wrong.fix))
         .append("}");
   }
-  json.append("],\"status\":").append(exit_status() == EXIT_AGREES ? "\"agrees\"" : "\"wrong\"");
+  json.append("],\"status\":").append(exit_status() == ExitStatus::done ? "\"agrees\"" : "\"wrong\"");
   return json + "}\n";
 }
 
