@@ -4,11 +4,14 @@
  *   kw-probe read    the RTC (at a second's edge), the system clock, the
  *                    kernel's zone offset (sys_tz) and NTP status, with
  *                    CLOCK_BOOTTIME
- *   kw-probe sync T  steps the system clock to T (seconds of true UTC at
- *                    this CLOCK_BOOTTIME, given as "UTC@BOOTTIME") and
- *                    marks it synchronised for the kernel, as an NTP
- *                    client does (STA_UNSYNC cleared, small error), so
- *                    that the kernel writes the RTC every eleven minutes.
+ *   kw-probe sync T [kernel|timesyncd]
+ *                    steps the system clock to T (seconds of true UTC at a
+ *                    CLOCK_BOOTTIME, given as "UTC@BOOTTIME"); with kernel
+ *                    (chrony, ntpd) marks it synchronised for the kernel
+ *                    (STA_UNSYNC cleared, small error), so that the kernel
+ *                    writes the RTC every eleven minutes; with timesyncd
+ *                    leaves STA_UNSYNC set, as systemd-timesyncd does
+ *                    where the RTC is kept in local time.
  */
 #include <fcntl.h>
 #include <linux/rtc.h>
@@ -93,8 +96,9 @@ int main(int argc, char **argv) {
       perror("clock_settime");
       return 1;
     }
+    int kernel = argc < 4 || strcmp(argv[3], "timesyncd") != 0;
     struct timex tx = {.modes = ADJ_STATUS | ADJ_MAXERROR | ADJ_ESTERROR,
-                       .status = STA_PLL,
+                       .status = kernel ? STA_PLL : STA_PLL | STA_UNSYNC | STA_NANO,
                        .maxerror = 10000,
                        .esterror = 1000};
     if (adjtimex(&tx) < 0) {
@@ -104,6 +108,6 @@ int main(int argc, char **argv) {
     printf("synchronised: ntp_status=0x%x\n", tx.status);
     return 0;
   }
-  fprintf(stderr, "usage: kw-probe edge | read | sync UTC@BOOTTIME\n");
+  fprintf(stderr, "usage: kw-probe edge | read | sync UTC@BOOTTIME [kernel|timesyncd]\n");
   return 2;
 }
