@@ -124,7 +124,7 @@ def build_package(work, log):
             dst = os.path.join(copy.encode(), f)
             os.makedirs(os.path.dirname(dst), exist_ok=True)
             shutil.copy2(os.path.join(TREE.encode(), f), dst)
-    env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={min(os.cpu_count() or 2, 4)}")
+    env = dict(os.environ, DEB_BUILD_OPTIONS=f"nocheck parallel={min(len(os.sched_getaffinity(0)), 4)}")
     run(["dpkg-buildpackage", "-us", "-uc", "-b"], log, cwd=copy, env=env)
     deb = glob.glob(os.path.join(work, "src", "kronwave_*_amd64.deb"))[0]
     # The upgrade: the same package under a higher version.
