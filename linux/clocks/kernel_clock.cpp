@@ -74,6 +74,10 @@ bool timesync_reports_synchronized(bool real_file_too) {
   return file != nullptr && ::access(file, F_OK) == 0;
 }
 
+bool earlier(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
 }  // namespace
 
 // UTC is counted in days and seconds of the day, without the C library's
@@ -169,9 +173,7 @@ KernelClockFile::Content KernelClockFile::read() const {
   FileState state{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
   if (kept_ && kept_->first == state) return kept_->second;
   Content content = read_file();
-  bool settled = info.st_ctim.tv_sec < tick.tv_sec ||
-                 (info.st_ctim.tv_sec == tick.tv_sec && info.st_ctim.tv_nsec < tick.tv_nsec);
-  if (settled) {
+  if (earlier(info.st_ctim, tick)) {
     kept_.emplace(state, content);
   } else {
     kept_.reset();
