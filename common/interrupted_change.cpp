@@ -144,16 +144,22 @@ std::string change_record_path(std::string_view config_dir) {
 }
 
 std::string change_record_text(const ChangeRecord& record) {
-  auto line = [](std::string_view key, std::string_view value) {
-    return std::string(key) + " " + std::string(value) + "\n";
+  std::string text;
+  text.reserve(RECORD_MOST_BYTES);
+  auto line = [&text](std::string_view key, std::string_view value) {
+    text.append(key).append(1, ' ').append(value).append(1, '\n');
   };
-  return std::string(FIRST_LINE) + "\n" +
-         line(FROM_KEY, std::string(1, clock_type_letter(record.from))) +
-         line(TO_KEY, std::string(1, clock_type_letter(record.to))) +
-         line(BEFORE_KEY, moment_text(record.before)) + line(AFTER_KEY, moment_text(record.after)) +
-         line(BOOT_KEY, record.at.boot) +
-         line(SINCE_BOOT_KEY, std::to_string(record.at.since_boot)) +
-         line(SYSTEM_CLOCK_KEY, std::to_string(record.at.system_clock));
+  const char from = clock_type_letter(record.from);
+  const char to = clock_type_letter(record.to);
+  text.append(FIRST_LINE).append(1, '\n');
+  line(FROM_KEY, std::string_view(&from, 1));
+  line(TO_KEY, std::string_view(&to, 1));
+  line(BEFORE_KEY, moment_text(record.before));
+  line(AFTER_KEY, moment_text(record.after));
+  line(BOOT_KEY, record.at.boot);
+  line(SINCE_BOOT_KEY, std::to_string(record.at.since_boot));
+  line(SYSTEM_CLOCK_KEY, std::to_string(record.at.system_clock));
+  return text;
 }
 
 std::optional<ChangeRecord> change_record_from(std::string_view text) {

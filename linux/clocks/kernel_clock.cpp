@@ -1,6 +1,7 @@
 #include "linux/clocks/kernel_clock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/timex.h>
@@ -71,6 +72,10 @@ bool timesync_reports_synchronized(bool real_file_too) {
   const char* file = named != nullptr && *named != '\0' ? named : nullptr;
   if (file == nullptr && real_file_too) file = TIMESYNC_FILE;
   return file != nullptr && ::access(file, F_OK) == 0;
+}
+
+bool earlier(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 }  // namespace
@@ -146,7 +151,37 @@ KernelClockFile::KernelClockFile(std::string path) : path_(std::move(path)) {
   read();
 }
 
+bool KernelClockFile::FileState::operator==(const FileState& other) const {
+  auto same_time = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return device == other.device && inode == other.inode && size == other.size &&
+         same_time(modified, other.modified) && same_time(changed, other.changed);
+}
+
+// A file changed within the tick of the file system's clock that is still
+// running may change again under the same times: only a file last changed
+// before it is kept. Every change after that gets a later change time.
 KernelClockFile::Content KernelClockFile::read() const {
+  struct timespec tick {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    kept_.reset();
+    return read_file();
+  }
+  FileState state{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+  if (kept_ && kept_->first == state) return kept_->second;
+  Content content = read_file();
+  if (earlier(info.st_ctim, tick)) {
+    kept_.emplace(state, content);
+  } else {
+    kept_.reset();
+  }
+  return content;
+}
+
+KernelClockFile::Content KernelClockFile::read_file() const {
   Content content;
   int fd = open_regular_file(path_, O_RDONLY);
   if (fd < 0) {
@@ -173,6 +208,7 @@ KernelClockFile::Content KernelClockFile::read() const {
 }
 
 void KernelClockFile::write(const Content& content) {
+  kept_.reset();
   replace_file_whole(path_, clock_file_text(content.clock) + content.other_lines, false);
 }
 

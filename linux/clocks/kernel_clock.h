@@ -3,11 +3,13 @@
 // that no test touches them.
 #pragma once
 
+#include <sys/types.h>
 #include <time.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/clock_instant.h"
 
@@ -52,7 +54,9 @@ class RealKernelClock : public KernelClock {
 // looked at); the zone offset set is
 // recorded as a line "kernel-offset N". Setting writes line 1 anew, of the
 // same kind, and keeps every other line. A file that does not exist is the
-// system clock itself (a running clock at +0).
+// system clock itself (a running clock at +0). The text read is kept while
+// the file stays the same (the same entry, size and times, and changed
+// before the read), so a run reads it again only after it has changed.
 class KernelClockFile : public KernelClock {
  public:
   // Reads the file; one that cannot be understood throws PlatformError.
@@ -70,10 +74,21 @@ class KernelClockFile : public KernelClock {
     ClockFileLine clock;
     std::string other_lines;  // each ended by "\n"
   };
+  // What tells one state of the file from another without reading it.
+  struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+    bool operator==(const FileState& other) const;
+  };
   Content read() const;
+  Content read_file() const;
   void write(const Content& content);
 
   std::string path_;
+  mutable std::optional<std::pair<FileState, Content>> kept_;
 };
 
 // The file that `file` names (KRONWAVE_SYSTEM_CLOCK), or the real system

@@ -7,6 +7,8 @@
 #include "linux/clocks/adjtime.h"
 #include "linux/clocks/local_zone.h"
 #include "linux/clocks/zone_offsets.h"
+#include "linux/clocks/zone_rules.h"
+#include "linux/clocks/zone_year.h"
 #include "linux/process/linux_platform.h"
 
 namespace kw {
@@ -16,13 +18,16 @@ namespace {
 constexpr long SECONDS_PER_MINUTE = 60;
 constexpr double NANOSECONDS_PER_SECOND = 1e9;
 constexpr long HALF_SECOND_NANOSECONDS = 500'000'000;
-constexpr int TM_BASE_YEAR = 1900;
 constexpr std::string_view NOT_READ_AS_LOCAL_TIME =
     " does not say LOCAL: the system reads the RTC as UTC, and the RTC clock would move its UTC "
     "at every change; run timedatectl set-local-rtc 1";
 
-// The zone's offset from UTC at `utc`: civil time's.
+// The zone's offset from UTC at `utc`: civil time's. The zone's own changes
+// give it, as the C library would, without its conversions (whose first use
+// reads the zone file a second time); only a zone that counts leap seconds
+// needs the C library.
 long civil_offset_at(time_t utc) {
+  if (std::optional<long> offset = zone_offset_at(utc)) return *offset;
   struct tm local {};
   localtime_r(&utc, &local);
   return local.tm_gmtoff;
@@ -142,9 +147,7 @@ std::string RtcClock::zone_keeping_no_summer_time() {
 // The year of civil time: an RTC that holds no valid time has none.
 void RtcClock::note_clock_type(ClockType type) {
   time_t now = system_clock_->utc_now().tv_sec;
-  struct tm local {};
-  localtime_r(&now, &local);
-  tell_kernel(type, local.tm_year + TM_BASE_YEAR);
+  tell_kernel(type, static_cast<int>(utc_year_of(now + civil_offset_at(now))));
 }
 
 std::unique_ptr<Clock> make_rtc_clock(const std::string& device, const char* system_clock_file) {

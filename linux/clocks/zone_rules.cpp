@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 
 #include "common/civil_days.h"
@@ -51,6 +53,8 @@ constexpr std::size_t FIRST_VERSION_TIME_SIZE = 4;
 constexpr std::size_t LATER_VERSION_TIME_SIZE = 8;
 constexpr char FIRST_VERSION = '\0';
 constexpr std::size_t LARGEST_ZONE_FILE = 1 << 20;
+// The zone file is read in pieces of this size; most zone files are one.
+constexpr std::size_t ZONE_FILE_PIECE = 4096;
 
 int days_in_month(long long year, int month) {
   constexpr int DAYS[MONTHS_PER_YEAR] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -195,17 +199,32 @@ class ZoneFileBytes {
     return at <= bytes_.size() && size <= bytes_.size() - at;
   }
   std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(bytes_[at]); }
+  // A signed number of 4 or 8 bytes, the highest first.
   std::int64_t big_endian(std::size_t at, std::size_t size) const {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) value = value << 8 | byte(at + i);
-    // Sign-extended from `size` bytes.
-    std::uint64_t sign = std::uint64_t{1} << (8 * size - 1);
-    return static_cast<std::int64_t>((value ^ sign) - sign);
+    if (size == sizeof(std::uint32_t)) {
+      return static_cast<std::int32_t>(from_big_endian(load<std::uint32_t>(at)));
+    }
+    return static_cast<std::int64_t>(from_big_endian(load<std::uint64_t>(at)));
   }
   std::string_view text(std::size_t at, std::size_t size) const { return bytes_.substr(at, size); }
   std::size_t size() const { return bytes_.size(); }
 
  private:
+  template <typename Unsigned>
+  Unsigned load(std::size_t at) const {
+    Unsigned value = 0;
+    std::memcpy(&value, bytes_.data() + at, sizeof value);
+    return value;
+  }
+  static std::uint32_t from_big_endian(std::uint32_t value) {
+    if constexpr (std::endian::native == std::endian::big) return value;
+    return __builtin_bswap32(value);
+  }
+  static std::uint64_t from_big_endian(std::uint64_t value) {
+    if constexpr (std::endian::native == std::endian::big) return value;
+    return __builtin_bswap64(value);
+  }
+
   std::string_view bytes_;
 };
 
@@ -248,15 +267,19 @@ std::optional<std::string> read_zone_file(const std::string& path) {
   std::optional<std::string> bytes;
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
       static_cast<std::size_t>(status.st_size) <= LARGEST_ZONE_FILE) {
-    std::string text(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t have = 0;
-    while (have < text.size()) {
-      ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+    // Read a piece at a time into the string's room, with nothing written
+    // there first.
+    std::size_t size = static_cast<std::size_t>(status.st_size);
+    std::string text;
+    text.reserve(size);
+    char piece[ZONE_FILE_PIECE];
+    while (text.size() < size) {
+      ssize_t got = ::read(fd, piece, std::min(sizeof piece, size - text.size()));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
-      have += static_cast<std::size_t>(got);
+      text.append(piece, static_cast<std::size_t>(got));
     }
-    if (have == text.size()) bytes = std::move(text);
+    if (text.size() == size) bytes = std::move(text);
   }
   ::close(fd);
   return bytes;

@@ -59,16 +59,19 @@ bool written_in_full(std::string_view name) {
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  // From the end: the names of one directory often share their start
+  // (Kronwave.cfg, Kronwave.chg, Kronwave.log).
+  for (std::size_t i = a.size(); i-- > 0;) {
+    if (a[i] != b[i] && lower_ascii(a[i]) != lower_ascii(b[i])) return false;
   }
   return true;
 }
 
 std::string resolve_file_name(std::string_view name) {
   std::string slashed(name);
-  for (char& c : slashed) {
-    if (c == '\\') c = '/';
+  for (std::size_t at = slashed.find('\\'); at != std::string::npos;
+       at = slashed.find('\\', at + 1)) {
+    slashed[at] = '/';
   }
   // An entry that exists as written was found as written component by
   // component on the way; so was the directory of one that does not. One or

@@ -86,10 +86,14 @@ std::string new_file_name(const std::string& directory) {
   // The random number in hexadecimal digits, the first the highest.
   constexpr int BITS_PER_DIGIT = 4;
   constexpr unsigned long long DIGIT_MASK = 0xf;
-  std::string name = directory + "/" + std::string(NEW_FILE_PREFIX);
-  for (int shift = static_cast<int>(NEW_FILE_DIGITS - 1) * BITS_PER_DIGIT; shift >= 0;
-       shift -= BITS_PER_DIGIT)
-    name += HEX_DIGITS[(random >> shift) & DIGIT_MASK];
+  char digits[NEW_FILE_DIGITS];
+  for (std::size_t i = 0; i < NEW_FILE_DIGITS; ++i) {
+    int shift = static_cast<int>(NEW_FILE_DIGITS - 1 - i) * BITS_PER_DIGIT;
+    digits[i] = HEX_DIGITS[(random >> shift) & DIGIT_MASK];
+  }
+  std::string name;
+  name.reserve(directory.size() + 1 + NEW_FILE_PREFIX.size() + NEW_FILE_DIGITS);
+  name.append(directory).append(1, '/').append(NEW_FILE_PREFIX).append(digits, NEW_FILE_DIGITS);
   return name;
 }
 

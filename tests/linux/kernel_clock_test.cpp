@@ -80,6 +80,20 @@ TEST_F(KernelClockFileTest, ZoneOffsetReplacesAnEarlierOne) {
   EXPECT_EQ(read_text(path), "-5\nkernel-offset 300\nsynchronized\n");
 }
 
+// The text read is kept only while the file stays as it was: another
+// program's rewrite, in place and of the same length at once, is read.
+TEST_F(KernelClockFileTest, FileRewrittenMeanwhileIsReadAnew) {
+  KernelClockFile clock = clock_with("2024-03-31 12:00:00\nkernel-offset -60\n");
+  EXPECT_EQ(clock.zone_offset(), -60);
+  for (const char* text : {"2024-03-31 12:00:00\nkernel-offset -120\n",
+                           "2024-03-31 13:00:00\nkernel-offset -120\nsynchronized\n"}) {
+    write_text(path, text);
+    EXPECT_EQ(clock.zone_offset(), -120) << text;
+  }
+  EXPECT_EQ(clock.utc_now().tv_sec, NOON_31_MARCH_2024_UTC + 3600);
+  EXPECT_TRUE(clock.synchronized());
+}
+
 TEST_F(KernelClockFileTest, FileThatCannotBeUnderstoodNamesItself) {
   write_text(path, "noon\n");
   try {
