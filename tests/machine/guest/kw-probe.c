@@ -45,7 +45,7 @@ static long long rtc_seconds(int fd) {
 }
 
 /* The RTC at the moment its second changes, and CLOCK_BOOTTIME then. */
-static int rtc_edge(long long *fields, double *boottime) {
+static int rtc_edge(long long* fields, double* boottime) {
   int fd = open("/dev/rtc0", O_RDONLY);
   if (fd < 0) {
     perror("/dev/rtc0");
@@ -63,8 +63,8 @@ static int rtc_edge(long long *fields, double *boottime) {
   return s < 0;
 }
 
-int main(int argc, char **argv) {
-  const char *what = argc > 1 ? argv[1] : "read";
+int main(int argc, char** argv) {
+  const char* what = argc > 1 ? argv[1] : "read";
   long long fields = 0;
   double boottime = 0;
   if (strcmp(what, "edge") == 0) {
@@ -81,10 +81,11 @@ int main(int argc, char **argv) {
     gettimeofday(&tv, &tz);
     struct timex tx = {0};
     int state = adjtimex(&tx);
-    printf("boottime=%.6f monotonic=%.6f realtime=%.6f rtc=%lld rtc_ok=%d minuteswest=%d "
-           "dsttime=%d ntp_status=0x%x ntp_state=%d\n",
-           boottime, monotonic, realtime, fields, !bad, tz.tz_minuteswest, tz.tz_dsttime,
-           tx.status, state);
+    printf(
+        "boottime=%.6f monotonic=%.6f realtime=%.6f rtc=%lld rtc_ok=%d minuteswest=%d "
+        "dsttime=%d ntp_status=0x%x ntp_state=%d\n",
+        boottime, monotonic, realtime, fields, !bad, tz.tz_minuteswest, tz.tz_dsttime, tx.status,
+        state);
     return 0;
   }
   if (strcmp(what, "sync") == 0 && argc > 2) {
