@@ -4,6 +4,7 @@
  *   kw-probe read    the RTC (at a second's edge), the system clock, the
  *                    kernel's zone offset (sys_tz) and NTP status, with
  *                    CLOCK_BOOTTIME
+ *   kw-probe set T   steps the system clock to T only
  *   kw-probe sync T [kernel|timesyncd]
  *                    steps the system clock to T (seconds of true UTC at a
  *                    CLOCK_BOOTTIME, given as "UTC@BOOTTIME"); with kernel
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         state);
     return 0;
   }
-  if (strcmp(what, "sync") == 0 && argc > 2) {
+  if ((strcmp(what, "sync") == 0 || strcmp(what, "set") == 0) && argc > 2) {
     double utc = 0, at = 0;
     if (sscanf(argv[2], "%lf@%lf", &utc, &at) != 2) return 2;
     double t = utc + (now(CLOCK_BOOTTIME) - at);
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
       perror("clock_settime");
       return 1;
     }
+    if (strcmp(what, "set") == 0) return 0;
     int kernel = argc < 4 || strcmp(argv[3], "timesyncd") != 0;
     struct timex tx = {.modes = ADJ_STATUS | ADJ_MAXERROR | ADJ_ESTERROR,
                        .status = kernel ? STA_PLL : STA_PLL | STA_UNSYNC | STA_NANO,
@@ -109,6 +111,8 @@ int main(int argc, char** argv) {
     printf("synchronised: ntp_status=0x%x\n", tx.status);
     return 0;
   }
-  fprintf(stderr, "usage: kw-probe edge | read | sync UTC@BOOTTIME [kernel|timesyncd]\n");
+  fprintf(
+      stderr,
+      "usage: kw-probe edge | read | set UTC@BOOTTIME | sync UTC@BOOTTIME [kernel|timesyncd]\n");
   return 2;
 }
