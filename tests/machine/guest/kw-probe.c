@@ -4,6 +4,7 @@
  *   kw-probe read    the RTC (at a second's edge), the system clock, the
  *                    kernel's zone offset (sys_tz) and NTP status, with
  *                    CLOCK_BOOTTIME
+ *   kw-probe set T   steps the system clock to T only
  *   kw-probe sync T [kernel|timesyncd]
  *                    steps the system clock to T (seconds of true UTC at a
  *                    CLOCK_BOOTTIME, given as "UTC@BOOTTIME"); with kernel
@@ -45,7 +46,7 @@ static long long rtc_seconds(int fd) {
 }
 
 /* The RTC at the moment its second changes, and CLOCK_BOOTTIME then. */
-static int rtc_edge(long long *fields, double *boottime) {
+static int rtc_edge(long long* fields, double* boottime) {
   int fd = open("/dev/rtc0", O_RDONLY);
   if (fd < 0) {
     perror("/dev/rtc0");
@@ -63,8 +64,8 @@ static int rtc_edge(long long *fields, double *boottime) {
   return s < 0;
 }
 
-int main(int argc, char **argv) {
-  const char *what = argc > 1 ? argv[1] : "read";
+int main(int argc, char** argv) {
+  const char* what = argc > 1 ? argv[1] : "read";
   long long fields = 0;
   double boottime = 0;
   if (strcmp(what, "edge") == 0) {
@@ -81,13 +82,14 @@ int main(int argc, char **argv) {
     gettimeofday(&tv, &tz);
     struct timex tx = {0};
     int state = adjtimex(&tx);
-    printf("boottime=%.6f monotonic=%.6f realtime=%.6f rtc=%lld rtc_ok=%d minuteswest=%d "
-           "dsttime=%d ntp_status=0x%x ntp_state=%d\n",
-           boottime, monotonic, realtime, fields, !bad, tz.tz_minuteswest, tz.tz_dsttime,
-           tx.status, state);
+    printf(
+        "boottime=%.6f monotonic=%.6f realtime=%.6f rtc=%lld rtc_ok=%d minuteswest=%d "
+        "dsttime=%d ntp_status=0x%x ntp_state=%d\n",
+        boottime, monotonic, realtime, fields, !bad, tz.tz_minuteswest, tz.tz_dsttime, tx.status,
+        state);
     return 0;
   }
-  if (strcmp(what, "sync") == 0 && argc > 2) {
+  if ((strcmp(what, "sync") == 0 || strcmp(what, "set") == 0) && argc > 2) {
     double utc = 0, at = 0;
     if (sscanf(argv[2], "%lf@%lf", &utc, &at) != 2) return 2;
     double t = utc + (now(CLOCK_BOOTTIME) - at);
@@ -96,6 +98,7 @@ int main(int argc, char **argv) {
       perror("clock_settime");
       return 1;
     }
+    if (strcmp(what, "set") == 0) return 0;
     int kernel = argc < 4 || strcmp(argv[3], "timesyncd") != 0;
     struct timex tx = {.modes = ADJ_STATUS | ADJ_MAXERROR | ADJ_ESTERROR,
                        .status = kernel ? STA_PLL : STA_PLL | STA_UNSYNC | STA_NANO,
@@ -108,6 +111,8 @@ int main(int argc, char **argv) {
     printf("synchronised: ntp_status=0x%x\n", tx.status);
     return 0;
   }
-  fprintf(stderr, "usage: kw-probe edge | read | sync UTC@BOOTTIME [kernel|timesyncd]\n");
+  fprintf(
+      stderr,
+      "usage: kw-probe edge | read | set UTC@BOOTTIME | sync UTC@BOOTTIME [kernel|timesyncd]\n");
   return 2;
 }
