@@ -138,7 +138,7 @@ grep -q $'^Days Controls      = 14\r$' "$root/usr/share/kronwave/Kronwave.cfg" |
 # write: the log, the lock, files a killed run left; the administrator's:
 # a fest-day file, a date changer.
 touch "$root/var/log/kronwave/Kronwave.log" "$root/var/log/kronwave/.kw-new-0123456789abcdef" \
-  "$config/Kronwave.lck" "$config/.kw-replace-Ab12Cd"
+  "$config/Kronwave.lck" "$config/Kronwave.chg" "$config/.kw-replace-Ab12Cd"
 printf 'Xmas25-12-2026 1      Merry Christmas\r\n' >"$config/fest.txt"
 printf '#!/bin/sh\n' >"$root/var/lib/kronwave/setdate.sh"
 staged_dpkg -r kronwave
@@ -150,7 +150,7 @@ cmp -s "$work/cfg-kept" "$config/Kronwave.cfg" || fail "the removal changed the 
 # Purge: what the installation and the programs made; the administrator's
 # own files stay, and with them their directories.
 staged_dpkg -P kronwave
-for f in Kronwave.cfg wavewarden.env Kronwave.lck .kw-replace-Ab12Cd; do
+for f in Kronwave.cfg wavewarden.env Kronwave.lck Kronwave.chg .kw-replace-Ab12Cd; do
   [ ! -e "$config/$f" ] || fail "the purge left /etc/kronwave/$f"
 done
 [ -f "$config/fest.txt" ] && [ -f "$root/var/lib/kronwave/setdate.sh" ] ||
