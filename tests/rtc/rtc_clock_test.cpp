@@ -308,6 +308,25 @@ TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecordedWithoutMovingAClock) {
   }
 }
 
+// Where the zone's winter offset is 0, a start in winter never marks the RTC
+// local, and while the kernel itself is synchronised (chrony with rtcsync,
+// ntpd) it writes UTC into the RTC every eleven minutes, also in summer.
+// That write is the kernel's, not a change made elsewhere: line 1 keeps
+// civil time's type, and no change is made or undone because of it.
+TEST(GuardWhileTheKernelWritesUtc, KeepsLineOneAndMakesNoChange) {
+  RtcMachine machine{"Europe/London", {{1, SUMMER_TYPE}, {17, "Logsystem          = N"}}};
+  machine.sandbox().write("cfg/Kronwave.krw", "2024  03    31    10     27   01 02\r\n");
+  machine.set_rtc(NOON_UTC);
+  machine.set_system_clock(NOON_UTC, true);
+  ProgramRun run = machine.run({"wavewarden", "--switch"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(machine.line_1(), 'S');
+  EXPECT_TRUE(stands_at(machine.rtc(), NOON_UTC));
+  EXPECT_TRUE(stands_at(machine.system_clock(), NOON_UTC));
+  EXPECT_EQ(machine.kernel_offset(), -60);
+}
+
 // A second system moved the RTC to summer time while this one was off, and
 // this one's guard made the change again: once the system clock is
 // synchronised, the RTC stands an hour past civil time at neither type's
