@@ -84,6 +84,10 @@ class SystemClockBeside {
   // someone else moved the clock, and its fields carry that type. Nothing
   // otherwise. No clock is moved.
   virtual std::optional<ClockType> type_moved_elsewhere(ClockType recorded) = 0;
+  // Whether the clock's fields stand at UTC, an hour off civil time, where
+  // the kernel itself writes UTC into the clock (common/rtc_offset.h): the
+  // other type read from them was not set elsewhere.
+  virtual bool kernel_wrote_utc() { return false; }
   // When the system clock is reported as synchronised and the clock's
   // fields stand at neither type's offset but one hour from civil time (a
   // change made twice): sets the fields to civil time and gives the type

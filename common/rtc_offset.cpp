@@ -31,4 +31,13 @@ RtcJudgement judge_rtc_offset(double fields_ahead, const RtcOffsets& offsets, Cl
   return judgement;
 }
 
+bool kernel_writes_utc(bool kernel_writes_rtc, const RtcOffsets& offsets) {
+  return kernel_writes_rtc && offsets.winter_seconds == 0;
+}
+
+bool kernel_wrote_utc(bool kernel_writes_rtc, double fields_ahead, const RtcOffsets& offsets) {
+  return kernel_writes_utc(kernel_writes_rtc, offsets) && offsets.civil_seconds != 0 &&
+         stands_at_offset(fields_ahead, 0);
+}
+
 }  // namespace kw

@@ -56,4 +56,17 @@ int hours_off(double fields_ahead, long offset);
 
 RtcJudgement judge_rtc_offset(double fields_ahead, const RtcOffsets& offsets, ClockType recorded);
 
+// While the kernel itself keeps the system clock synchronised
+// (`kernel_writes_rtc`: chrony with rtcsync, ntpd) it writes it into the RTC
+// every eleven minutes, adding its zone only where the first setting of the
+// zone at start marked the RTC local, which no start at offset 0 does: in a
+// zone whose winter offset is 0 it may write UTC, also in summer, and
+// nothing set afterwards changes that.
+bool kernel_writes_utc(bool kernel_writes_rtc, const RtcOffsets& offsets);
+
+// Whether the fields stand at UTC, while civil time is not, where the kernel
+// writes UTC: the kernel's own write, not a change made elsewhere; its next
+// write would undo any change of line 1 or of the RTC made because of it.
+bool kernel_wrote_utc(bool kernel_writes_rtc, double fields_ahead, const RtcOffsets& offsets);
+
 }  // namespace kw

@@ -121,17 +121,16 @@ void judge_neither_type(StatusState& state, ClockType type, long long measured,
   }
 }
 
-// While the kernel itself is synchronised it writes the RTC every eleven
-// minutes, adding its zone only where the first setting of the zone at
-// start marked the RTC local, which no start at offset 0 does: in a zone
-// whose winter offset is 0 it writes UTC, and in summer the RTC loses the
-// hour. Nothing the programs set afterwards changes that; an NTP client
-// that leaves the kernel unsynchronised does (systemd-timesyncd, once it
-// has started with adjtime saying LOCAL; chrony without rtcsync).
+// The kernel writes UTC into the RTC (common/rtc_offset.h), and in summer
+// the RTC loses the hour. Nothing the programs set afterwards changes that;
+// an NTP client that leaves the kernel unsynchronised does
+// (systemd-timesyncd, once it has started with adjtime saying LOCAL; chrony
+// without rtcsync). The guard leaves line 1 alone where the RTC stands at
+// the kernel's UTC: the client's setting is the one fix.
 void judge_kernel_writes(StatusState& state) {
   const MachineTime& machine = state.machine;
-  if (!machine.kernel_writes_rtc || !machine.keeps_summer_time ||
-      machine.offsets.winter_seconds != 0) {
+  if (!machine.keeps_summer_time ||
+      !kernel_writes_utc(machine.kernel_writes_rtc, rtc_offsets_of(machine))) {
     return;
   }
   state.report.wrong(
@@ -183,6 +182,12 @@ void show_clock_type(StatusState& state) {
   }
   judge_kernel_writes(state);
   RtcJudgement judgement = judgement_of(state, type);
+  if (judgement.carries == RtcCarries::other_type &&
+      kernel_wrote_utc(state.machine.kernel_writes_rtc, static_cast<double>(state.rtc_offset()),
+                       rtc_offsets_of(state.machine))) {
+    return state.report.show(
+        CLOCK_TYPE_LABEL, type_text(type) + ", disagrees: the RTC is at UTC, the kernel's write");
+  }
   switch (judgement.carries) {
     case RtcCarries::recorded_type:
       return judge_agreeing(state, type);

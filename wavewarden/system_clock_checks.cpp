@@ -49,7 +49,11 @@ void take_type_moved_elsewhere(GuardState& state) {
   // Any other letter ends the run at the decision.
   if (letter != 'S' && letter != 'W') return;
   ClockType recorded = clock_type_in(state.config);
-  if (std::optional<ClockType> moved = system_clock->type_moved_elsewhere(recorded)) {
+  std::optional<ClockType> moved = system_clock->type_moved_elsewhere(recorded);
+  // The kernel's own write of UTC: its next one would undo a relabel and
+  // the change made after it, every hour. Line 1 keeps civil time's type.
+  if (moved && system_clock->kernel_wrote_utc()) return;
+  if (moved) {
     record_clock_type(state, *moved);
     system_clock->note_clock_type(*moved);
     announce(state, *moved == ClockType::summer ? MOVED_TO_SUMMER : MOVED_TO_WINTER);

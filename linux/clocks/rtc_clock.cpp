@@ -102,6 +102,12 @@ std::optional<ClockType> RtcClock::type_moved_elsewhere(ClockType recorded) {
   return other_type(recorded);
 }
 
+bool RtcClock::kernel_wrote_utc() {
+  if (!system_clock_->kernel_writes_rtc()) return false;
+  Measure now = measure();
+  return kw::kernel_wrote_utc(true, now.fields_ahead, now.offsets);
+}
+
 std::optional<ClockType> RtcClock::set_change_made_twice_right(ClockType recorded) {
   if (!system_clock_->synchronized()) return std::nullopt;
   Measure now = measure();

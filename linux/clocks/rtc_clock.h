@@ -34,6 +34,7 @@ class RtcClock : public Clock, public SystemClockBeside {
   SystemClockBeside* system_clock_beside() override { return this; }
 
   std::optional<ClockType> type_moved_elsewhere(ClockType recorded) override;
+  bool kernel_wrote_utc() override;
   std::optional<ClockType> set_change_made_twice_right(ClockType recorded) override;
   bool step_stale_system_clock(ClockType recorded) override;
   void note_clock_type(ClockType type) override;

@@ -308,6 +308,40 @@ TEST_F(GuardBesideTheRtc, RtcMovedElsewhereIsRecordedWithoutMovingAClock) {
   }
 }
 
+// Where the zone's winter offset is 0, a start in winter never marks the RTC
+// local, and while the kernel itself is synchronised (chrony with rtcsync,
+// ntpd) it writes UTC into the RTC every eleven minutes, also in summer.
+// That write is the kernel's, not a change made elsewhere: line 1 keeps
+// civil time's type, and no change is made or undone because of it. In
+// winter UTC is civil time, and line 1 follows the RTC as ever.
+TEST(GuardWhileTheKernelWritesUtc, KeepsCivilTimesTypeInLineOne) {
+  const sys_seconds january_noon_utc = NOON_UTC - std::chrono::days{182};
+  struct Row {
+    sys_seconds utc;
+    std::string out;
+    char line_1;
+    int kernel_offset;
+  } rows[] = {
+      {NOON_UTC, "", 'S', -60},
+      {january_noon_utc, "The RTC was changed to Wintertime elsewhere: Type of Time is now W\n",
+       'W', 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(text_of(row.utc));
+    RtcMachine machine{"Europe/London", {{1, SUMMER_TYPE}, {17, "Logsystem          = N"}}};
+    machine.sandbox().write("cfg/Kronwave.krw", "2024  03    31    10     27   01 02\r\n");
+    machine.set_rtc(row.utc);
+    machine.set_system_clock(row.utc, true);
+    ProgramRun run = machine.run({"wavewarden", "--switch"});
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(machine.line_1(), row.line_1);
+    EXPECT_TRUE(stands_at(machine.rtc(), row.utc));
+    EXPECT_TRUE(stands_at(machine.system_clock(), row.utc));
+    EXPECT_EQ(machine.kernel_offset(), row.kernel_offset);
+  }
+}
+
 // A second system moved the RTC to summer time while this one was off, and
 // this one's guard made the change again: once the system clock is
 // synchronised, the RTC stands an hour past civil time at neither type's

@@ -245,6 +245,18 @@ std::vector<StatusCase> status_cases() {
         c.zone = c.event_zone = "Europe/London";
         c.kernel_synchronized = true;
       }));
+  // Once it has written: the guard leaves line 1 alone, and only the NTP
+  // client's setting mends the RTC.
+  cases.push_back(amsterdam(
+      "KernelWroteUtcInSummer", "2026-07-15 12:00:00", 'S', 1,
+      {"Line 1 (clock type): S (summer time), disagrees: the RTC is at UTC, the kernel's write",
+       "the kernel writes UTC into the RTC every eleven minutes: NTP keeps it synchronised, and a "
+       "start at offset +00:00 never marks the RTC local: systemctl restart systemd-timesyncd has "
+       "the NTP client leave the RTC alone (chrony: remove rtcsync from /etc/chrony/chrony.conf)"},
+      [](StatusCase& c) {
+        c.zone = c.event_zone = "Europe/London";
+        c.kernel_synchronized = true;
+      }));
 
   cases.push_back(amsterdam(
       "EventFileForAnotherZone", "2026-07-15 14:00:00", 'S', 1,
