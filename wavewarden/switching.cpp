@@ -120,7 +120,10 @@ SwitchOutcome automatic_switch(GuardState& state) {
 
     SwitchMoment moment = present_moment(state);
     YearRule rule = find_year_rule(state);
-    take_type_moved_elsewhere(state);
+    if (take_type_moved_elsewhere(state)) {
+      end_bootgate_pause(state);
+      return SwitchOutcome::no_change;
+    }
     recorded = named_clock_type(state.config);
     switch (change_due(last_char(state.config.line(LINE_CLOCK_TYPE)), rule, moment)) {
       case ChangeDecision::bad_rule:

@@ -41,18 +41,18 @@ void record_clock_type(GuardState& state, ClockType type) {
 
 }  // namespace
 
-void take_type_moved_elsewhere(GuardState& state) {
+bool take_type_moved_elsewhere(GuardState& state) {
   SystemClockBeside* system_clock = state.os.clock.system_clock_beside();
-  if (system_clock == nullptr) return;
+  if (system_clock == nullptr) return false;
   refuse_zone_without_summer_time(state, *system_clock);
   char letter = last_char(state.config.line(LINE_CLOCK_TYPE));
   // Any other letter ends the run at the decision.
-  if (letter != 'S' && letter != 'W') return;
+  if (letter != 'S' && letter != 'W') return false;
   ClockType recorded = clock_type_in(state.config);
   std::optional<ClockType> moved = system_clock->type_moved_elsewhere(recorded);
   // The kernel's own write of UTC: its next one would undo a relabel and
   // the change made after it, every hour. Line 1 keeps civil time's type.
-  if (moved && system_clock->kernel_wrote_utc()) return;
+  if (moved && system_clock->kernel_wrote_utc()) return true;
   if (moved) {
     record_clock_type(state, *moved);
     system_clock->note_clock_type(*moved);
@@ -61,6 +61,7 @@ void take_type_moved_elsewhere(GuardState& state) {
     if (*civil != recorded) record_clock_type(state, *civil);
     announce(state, CHANGE_MADE_TWICE_SET_RIGHT);
   }
+  return false;
 }
 
 void step_stale_system_clock(GuardState& state) {

@@ -13,8 +13,10 @@ namespace kw::guard {
 // clock that someone else moved, without moving any clock; sets a clock that
 // stands one hour from civil time at neither type's offset (a change made
 // twice) to civil time. In a zone that keeps no summer time it ends the run
-// with the refusal of the change, before any check moves a clock.
-void take_type_moved_elsewhere(GuardState& state);
+// with the refusal of the change, before any check moves a clock. True
+// where the RTC holds the kernel's own write of UTC in summer: its fields
+// are not the time of day, and no change is decided on them.
+bool take_type_moved_elsewhere(GuardState& state);
 
 // Steps a system clock that stands one hour off the clock's UTC.
 void step_stale_system_clock(GuardState& state);

@@ -323,6 +323,9 @@ TEST(GuardWhileTheKernelWritesUtc, KeepsCivilTimesTypeInLineOne) {
     int kernel_offset;
   } rows[] = {
       {NOON_UTC, "", 'S', -60},
+      // The hour after the spring change, when the UTC fields still read
+      // as a time before it: no change back is decided on them.
+      {std::chrono::sys_days{std::chrono::year{2024} / 3 / 31} + 1h + 7min, "", 'S', -60},
       {january_noon_utc, "The RTC was changed to Wintertime elsewhere: Type of Time is now W\n",
        'W', 0},
   };
