@@ -148,7 +148,11 @@ class Machine {
     box_.write("system-clock", text + "synchronized\n");
   }
 
-  // The change started, under the fake RTC.
+  // The change started, under the fake RTC. The sandbox's environment names
+  // a stand-in system clock, kernel and adjtime file for every run
+  // (KRONWAVE_SYSTEM_CLOCK=$ROOT/system-clock, KRONWAVE_ADJTIME;
+  // e2e::Sandbox::environment), so the system clock and the RTC clock here
+  // never reach the machine's own clock or the kernel's zone.
   pid_t start() {
     std::vector<std::string> args = {"fake_rtc", "$ROOT/rtc", "--",
                                      std::string(KW_BIN_DIR) + "/" + change_.args.at(0)};
