@@ -64,8 +64,9 @@ void judge_agreeing(StatusState& state, ClockType type) {
   state.report.show(CLOCK_TYPE_LABEL, type_text(type) + ", agrees with the RTC");
   ClockType civil = civil_type(state.machine);
   if (!state.machine.keeps_summer_time || type == civil) return;
-  state.report.wrong("the RTC is an hour off civil time: the change to " + time_name(civil) +
-                     " is due: " + switching_pass(state) + " makes it");
+  state.report.wrong(
+      "the RTC is an hour off civil time: the change to " + time_name(civil) + " is due",
+      switching_pass(state) + " makes it");
 }
 
 // The RTC carries the other type's offset. Against a synchronised system
@@ -82,24 +83,29 @@ void judge_other_type(StatusState& state, ClockType type) {
   std::string says = "line 1 says " + std::string(1, letter_of(type));
   bool at_civil_time = other == civil_type(state.machine);
   if (state.machine.synchronized) {
-    state.report.wrong(at_civil_time
-                           ? says + ", but the RTC shows civil time, " + time_name(other) +
-                                 " now, and was moved elsewhere: " + switching_pass(state) +
-                                 " writes " + letter_of(other) + " into line 1"
-                           : "the RTC is an hour off civil time: it carries " + time_name(other) +
-                                 ", " + says + ": " + switching_pass(state) + " writes " +
-                                 letter_of(other) + " into line 1 and makes the change");
+    std::string writes = switching_pass(state) + " writes " + letter_of(other) + " into line 1";
+    if (at_civil_time) {
+      state.report.wrong(says + ", but the RTC shows civil time, " + time_name(other) +
+                             " now, and was moved elsewhere",
+                         writes);
+    } else {
+      state.report.wrong(
+          "the RTC is an hour off civil time: it carries " + time_name(other) + ", " + says,
+          writes + " and makes the change");
+    }
     return;
   }
-  state.report.wrong(
-      at_civil_time
-          ? says + ", the RTC carries " + time_name(other) +
-                " and the system clock is not synchronised: a change was missed while the "
-                "machine was off: " +
-                switching_pass(state) + " makes it and sets the system clock right"
-          : says + ", the RTC carries " + time_name(other) +
-                ": the system clock is not synchronised and stands an hour off the RTC's time: " +
-                switching_pass(state) + " sets it to the RTC's time");
+  if (at_civil_time) {
+    state.report.wrong(says + ", the RTC carries " + time_name(other) +
+                           " and the system clock is not synchronised: a change was missed "
+                           "while the machine was off",
+                       switching_pass(state) + " makes it and sets the system clock right");
+  } else {
+    state.report.wrong(says + ", the RTC carries " + time_name(other) +
+                           ": the system clock is not synchronised and stands an hour off the "
+                           "RTC's time",
+                       switching_pass(state) + " sets it to the RTC's time");
+  }
 }
 
 void judge_neither_type(StatusState& state, ClockType type, long long measured,
@@ -109,15 +115,13 @@ void judge_neither_type(StatusState& state, ClockType type, long long measured,
   std::string off =
       "the RTC is " + offset_text(measured - state.machine.offset_now()) + " off civil time";
   if (!state.machine.synchronized) {
-    state.report.wrong(off +
-                       ": once the system clock is synchronised (timedatectl set-ntp true), " +
-                       std::string(SET_RTC_FROM_SYSTEM_CLOCK) + " sets it to civil time");
+    state.report.wrong(off, "once the system clock is synchronised (timedatectl set-ntp true), " +
+                                std::string(SET_RTC_FROM_SYSTEM_CLOCK) + " sets it to civil time");
   } else if (hour_from_civil_time) {
-    state.report.wrong(off + ", a change made twice: " + switching_pass(state) +
-                       " sets it to civil time");
+    state.report.wrong(off + ", a change made twice",
+                       switching_pass(state) + " sets it to civil time");
   } else {
-    state.report.wrong(off + ": " + std::string(SET_RTC_FROM_SYSTEM_CLOCK) +
-                       " sets it to civil time");
+    state.report.wrong(off, std::string(SET_RTC_FROM_SYSTEM_CLOCK) + " sets it to civil time");
   }
 }
 
@@ -135,8 +139,9 @@ void judge_kernel_writes(StatusState& state) {
   }
   state.report.wrong(
       "the kernel writes UTC into the RTC every eleven minutes: NTP keeps it synchronised, and a "
-      "start at offset +00:00 never marks the RTC local: systemctl restart systemd-timesyncd has "
-      "the NTP client leave the RTC alone (chrony: remove rtcsync from /etc/chrony/chrony.conf)");
+      "start at offset +00:00 never marks the RTC local",
+      "systemctl restart systemd-timesyncd has the NTP client leave the RTC alone (chrony: "
+      "remove rtcsync from /etc/chrony/chrony.conf)");
 }
 
 RtcJudgement judgement_of(const StatusState& state, ClockType recorded) {
@@ -152,13 +157,13 @@ void judge_unknown_type(StatusState& state) {
   if (state.rtc_in_use() && state.rtc_fields) {
     for (ClockType type : {ClockType::winter, ClockType::summer}) {
       if (judgement_of(state, type).carries == RtcCarries::recorded_type) {
-        state.report.wrong(says + ": the RTC carries " + time_name(type) + ": " +
+        state.report.wrong(says + ": the RTC carries " + time_name(type),
                            line_1_written(state, type) + " writes " + letter_of(type) + " there");
         return;
       }
     }
   }
-  state.report.wrong(says + ": write there the type the clock carries");
+  state.report.wrong(says, "write there the type the clock carries");
 }
 
 }  // namespace

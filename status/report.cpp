@@ -43,16 +43,6 @@ void Report::wrong(std::string point, std::string fix) {
   wrong_points_.push_back({std::move(point), std::move(fix)});
 }
 
-void Report::wrong(std::string_view point_and_fix) {
-  std::size_t at = point_and_fix.rfind(FIX_AFTER);
-  if (at == std::string_view::npos) {
-    wrong(std::string(point_and_fix), "");
-    return;
-  }
-  wrong(std::string(point_and_fix.substr(0, at)),
-        std::string(point_and_fix.substr(at + FIX_AFTER.size())));
-}
-
 // Labels stand right-aligned, as wide as the longest.
 std::string Report::text() const {
   std::size_t width = 0;
@@ -84,7 +74,8 @@ std::string Report::json(std::string_view version) const {
         .append(json_string(wrong.fix))
         .append("}");
   }
-  json.append("],\"status\":").append(exit_status() == ExitStatus::done ? "\"agrees\"" : "\"wrong\"");
+  json.append("],\"status\":")
+      .append(exit_status() == ExitStatus::done ? "\"agrees\"" : "\"wrong\"");
   return json + "}\n";
 }
 

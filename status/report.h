@@ -22,8 +22,6 @@ class Report {
  public:
   void show(std::string_view label, std::string value);
   void wrong(std::string point, std::string fix);
-  // "POINT: FIX" in one text: the fix is what follows its last ": ".
-  void wrong(std::string_view point_and_fix);
 
   // The lines, then a blank line and the wrong points where there are any.
   std::string text() const;

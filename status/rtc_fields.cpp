@@ -19,8 +19,9 @@ void show_no_valid_time(StatusState& state, const RtcDevice& rtc) {
   std::size_t length = strftime(now, sizeof now, HOURS_AND_MINUTES_FORM, &state.machine.local);
   state.report.show(RTC_FIELDS_LABEL, rtc.name() + " holds no valid time");
   if (!state.rtc_in_use()) return;
-  state.report.wrong("the RTC holds no valid time: kronwave /HM " + std::string(now, length) +
-                     " sets it to civil time, with the system clock's date");
+  state.report.wrong("the RTC holds no valid time", "kronwave /HM " + std::string(now, length) +
+                                                        " sets it to civil time, with the "
+                                                        "system clock's date");
 }
 
 }  // namespace

@@ -675,6 +675,26 @@ TEST(StatusJson, SaysTheViewAsOneObject) {
       << result.stdout_text;
 }
 
+// A point and its fix stay apart in the JSON form, also where the fix's own
+// text holds ": ".
+TEST(StatusJson, KeepsAFixWholeThatHoldsAColon) {
+  std::vector<StatusCase> cases = status_cases();
+  auto kernel_writes = std::find_if(cases.begin(), cases.end(), [](const StatusCase& c) {
+    return c.name == "KernelWritesUtcWhereWinterIsUtc";
+  });
+  ASSERT_NE(kernel_writes, cases.end());
+  e2e::Sandbox box;
+  lay_out(box, *kernel_writes);
+  e2e::Case run = run_of(*kernel_writes);
+  run.args.push_back("--json");
+  std::string json = box.run(run).stdout_text;
+  EXPECT_NE(json.find("never marks the RTC local\",\"fix\":\"systemctl restart "
+                      "systemd-timesyncd has the NTP client leave the RTC alone (chrony: remove "
+                      "rtcsync from /etc/chrony/chrony.conf)\"}"),
+            std::string::npos)
+      << json;
+}
+
 TEST(StatusJson, EscapesQuotesControlCharactersAndStrayBytes) {
   // A configuration directory whose name holds a quote, a backslash, a tab,
   // a byte of no UTF-8 sequence and a UTF-8 letter (the programs read the
