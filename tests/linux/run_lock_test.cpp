@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 
 #include "linux/process/linux_platform.h"
 #include "tests/linux/temp_dir.h"
@@ -50,17 +51,15 @@ mode_t mode_of(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// A child that takes an exclusive flock of `path` through a descriptor
-// opened with `flags`, as `user` where the test runs as root, and holds it
-// until it is stopped; -1 when it could not.
-pid_t hold_lock_in_child(const std::string& path, int flags, uid_t user = 0) {
+// A child that runs `take` (which ends the child where it cannot take its
+// lock) and then holds what it took until it is stopped; -1 when it could
+// not.
+pid_t hold_in_child(const std::function<void()>& take) {
   int ready[2];
   if (::pipe(ready) != 0) return -1;
   pid_t child = ::fork();
   if (child == 0) {
-    if (::geteuid() == 0 && user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) _exit(1);
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+    take();
     (void)!::write(ready[1], "L", 1);
     ::pause();
     _exit(0);
@@ -71,6 +70,17 @@ pid_t hold_lock_in_child(const std::string& path, int flags, uid_t user = 0) {
   ::close(ready[0]);
   if (!held) ::waitpid(child, nullptr, 0);
   return held ? child : -1;
+}
+
+// A child that takes an exclusive flock of `path` through a descriptor
+// opened with `flags`, as `user` where the test runs as root, and holds it
+// until it is stopped; -1 when it could not.
+pid_t hold_lock_in_child(const std::string& path, int flags, uid_t user = 0) {
+  return hold_in_child([&path, flags, user] {
+    if (::geteuid() == 0 && user != 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) _exit(1);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+  });
 }
 
 void stop(pid_t child) {
@@ -194,22 +204,11 @@ ino_t inode_of(const std::string& path) {
 // A child that takes the run lock of `config` and holds it until it is
 // stopped; -1 when it could not.
 pid_t hold_run_lock_in_child(const ConfigDir& config) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  pid_t child = ::fork();
-  if (child == 0) {
-    LinuxRunLock lock(SHORT_WAIT);
+  return hold_in_child([&config] {
+    // Held by the child until it ends.
+    static LinuxRunLock lock(SHORT_WAIT);
     lock.take(config.path);
-    (void)!::write(ready[1], "L", 1);
-    ::pause();
-    _exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  bool held = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  if (!held) ::waitpid(child, nullptr, 0);
-  return held ? child : -1;
+  });
 }
 
 // In a child: the lock of `config` is not had while another run holds it;
